@@ -24,3 +24,6 @@ orbisk_add_layer(orbisk_ui DIRS ui pages DEPS orbisk_core)
 
 # The bundle's factory entry (createPluginFilter) is pulled from orbisk_core.
 target_link_libraries(Orbisk_VST3 PRIVATE orbisk_ui orbisk_core orbisk_dsp)
+# Everything taken from static archives stays local to the bundle: above all the replaced
+# allocation operators, which must never stand in for the host's.
+target_link_options(Orbisk_VST3 PRIVATE "LINKER:--exclude-libs,ALL")
