@@ -75,6 +75,34 @@ void* operator new[] (std::size_t size)
     return allocateOrThrow (size);
 }
 
+// The no-throw forms pass through the same check, so that every allocation made by the
+// bundle's code is seen here and none is routed to the host's operators.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (checkAllowed (Kind::allocation, size))
+        return nullptr;
+    return std::malloc (size == 0 ? 1 : size);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (checkAllowed (Kind::arrayAllocation, size))
+        return nullptr;
+    return std::malloc (size == 0 ? 1 : size);
+}
+
+void operator delete (void* p, const std::nothrow_t&) noexcept
+{
+    checkAllowed (Kind::deletion, 0);
+    std::free (p);
+}
+
+void operator delete[] (void* p, const std::nothrow_t&) noexcept
+{
+    checkAllowed (Kind::arrayDeletion, 0);
+    std::free (p);
+}
+
 void operator delete (void* p) noexcept
 {
     checkAllowed (Kind::deletion, 0);

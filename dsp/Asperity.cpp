@@ -1,0 +1,164 @@
+#include "dsp/Asperity.h"
+
+#include "dsp/FastMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vlx::Asperity
+{
+namespace
+{
+    constexpr float twoPi = 6.28318530717958f;
+    constexpr float smoothingSeconds = 0.01f;
+    constexpr float clipperSlope = 2.0f;
+    constexpr float quantiserFloor = 0.00001f;
+    constexpr float minBitDepth = 2.0f;  // keeps at least one quantiser step per polarity
+    constexpr float maxBitDepth = 24.0f;
+
+    float finiteOr (float v, float fallback) noexcept { return std::isfinite (v) ? v : fallback; }
+} // namespace
+
+template <typename T, int Channels, int Width>
+Algorithm<T, Channels, Width>::Algorithm()
+{
+    const float initial[numSmoothed] = {
+        0.0f,   // amount
+        100.0f, // filterHz
+        1.0f,   // modulation
+        1.0f,   // saturation
+        1.0f,   // crush
+        0.0f,   // hiss
+        1.0f,   // reservedA
+        0.0f,   // reservedB
+        0.0f    // emphasis
+    };
+    const float c = smoothingCoefficient (smoothingSeconds, sampleRate);
+    for (int i = 0; i < numSmoothed; ++i)
+        smoothers[(std::size_t) i] = { initial[i], initial[i], c };
+
+    for (auto* bank : { &preEmphasis, &deEmphasis })
+        for (auto& f : *bank)
+        {
+            f.setResponse (ToneFilter::Response::bell);
+            f.setSampleRate (sampleRate);
+        }
+
+    clipper.build();
+    clipper.setSlope (std::min (clipper.maxSlope(), clipperSlope));
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::tune (float rate) noexcept
+{
+    sampleRate = rate;
+    const float c = smoothingCoefficient (smoothingSeconds, rate);
+    for (auto& s : smoothers)
+        s.coefficient = c;
+
+    for (auto* bank : { &preEmphasis, &deEmphasis })
+        for (auto& f : *bank)
+        {
+            f.setResponse (ToneFilter::Response::highShelf);
+            f.setSampleRate (rate);
+        }
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, int numFrames,
+                                             const Frame* const* inputs, Frame* const* outputs, void*, bool snap)
+{
+    const float targets[numSmoothed] = {
+        dsp.amountPercent * 0.01f * dsp.amountScale,
+        dsp.noiseFilterHz,
+        dsp.modNoisePercent * 0.01f,
+        dsp.saturationPercent * 0.01f,
+        dsp.crushPercent * 0.01f,
+        dsp.hissPercent * 0.0001f,
+        dsp.reservedA * 0.01f,
+        dsp.reservedB * 0.01f,
+        dsp.emphasisDb
+    };
+    for (int i = 0; i < numSmoothed; ++i)
+    {
+        auto& s = smoothers[(std::size_t) i];
+        s.target = finiteOr (targets[i], s.target);
+        if (snap)
+            s.snap();
+    }
+
+    const float bits = std::clamp (finiteOr (dsp.bitDepth, 8.0f), minBitDepth, maxBitDepth);
+    const float steps = std::exp2 (bits - 1.0f) - 1.0f;
+    const float inverseSteps = 1.0f / steps;
+    const float saturationPercent = finiteOr (dsp.saturationPercent, 0.0f);
+    const float lowpassLimitHz = 0.49f * sampleRate;
+    const float radiansPerHz = twoPi / sampleRate;
+
+    const Frame* in = inputs[0];
+    Frame* out = outputs[0];
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        for (auto& s : smoothers)
+            s.next();
+
+        const float amountNow = smoothers[amount].current;
+        const float modNow = smoothers[modulation].current;
+        const float satNow = smoothers[saturation].current;
+        const float crushNow = smoothers[crush].current;
+        const float hissNow = smoothers[hiss].current;
+        const float emphasisNow = smoothers[emphasis].current;
+
+        const float poisson[2] = { static_cast<float> (noise.nextPoisson()), static_cast<float> (noise.nextPoisson()) };
+
+        const auto& pre = preEmphasis[0].coefficientsFor (emphasisNow, emphasisHz, emphasisQ);
+        const auto& de = deEmphasis[0].coefficientsFor (-emphasisNow, emphasisHz, emphasisQ);
+
+        const float w = std::clamp (smoothers[filterHz].current, 0.0f, lowpassLimitHz) * radiansPerHz;
+        const float lowpassScale = 1.0f / (w + 2.0f);
+
+        // Always <= 1; the floor of 1 also guards a negative amount.
+        const float compensation = 1.0f / std::max (1.0f, amountNow * 0.005f * saturationPercent + 1.0f);
+
+        const Frame frame = in[i];
+        Frame result;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto c = (std::size_t) ch;
+            const float s = frame (ch);
+            const float p = poisson[ch];
+
+            const float t = preEmphasis[c].process (s, pre);
+            const float n = 0.5f * satNow * clipper.process (t) + modNow * 0.5f * p;
+
+            const float l = (w * (n + lowpassInput[c]) - (w - 2.0f) * lowpassOutput[c]) * lowpassScale;
+            lowpassInput[c] = n;
+            lowpassOutput[c] = l;
+
+            const float sign = t > 0.0f ? 1.0f : (t < 0.0f ? -1.0f : 0.0f);
+            const float e = sign * crushNow * (std::trunc (steps * t) * inverseSteps - t) / (std::abs (t) + quantiserFloor);
+
+            const float q = ((e + l) * s + hissNow * 0.5f * p) * amountNow;
+            result (ch) = compensation * (deEmphasis[c].process (q, de) + s);
+        }
+        out[i] = result;
+    }
+
+    sanitise();
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::sanitise() noexcept
+{
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        preEmphasis[c].sanitise();
+        deEmphasis[c].sanitise();
+        if (! (std::isfinite (lowpassInput[c]) && std::isfinite (lowpassOutput[c])))
+            lowpassInput[c] = lowpassOutput[c] = 0.0f;
+    }
+}
+
+template class Algorithm<float, 2, 1>;
+template class Effect<float, 2, 1>;
+} // namespace vlx::Asperity

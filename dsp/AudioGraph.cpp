@@ -1,0 +1,6 @@
+#include "dsp/AudioGraph.h"
+
+namespace vlx
+{
+template class AudioGraph<2>;
+} // namespace vlx

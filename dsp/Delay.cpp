@@ -1,0 +1,190 @@
+#include "dsp/Delay.h"
+
+#include "dsp/SafeValue.h"
+
+#include <cmath>
+
+namespace vlx::Delay
+{
+namespace
+{
+    constexpr float maxDelayMs = DelayModuleDSP<1>::maxDelayMs;
+} // namespace
+
+//==============================================================================
+template <typename T, int Channels, int Width>
+Algorithm<T, Channels, Width>::Algorithm (float rate)
+    : sampleRate (rate),
+      left (std::make_unique<DelayModuleDSP<1>> (static_cast<double> (rate))),
+      right (std::make_unique<DelayModuleDSP<1>> (static_cast<double> (rate))),
+      lfo (static_cast<double> (rate))
+{
+    lfo.setFrequency (1.0f);
+    lfo.setPulseWidth (0.5f);
+    lfo.setOutputLevel (1.0f);
+    lfo.setPolarity (1.0f); // bipolar, -1 at phase 0
+    lfo.setPhase (0.0);
+
+    (void) random.next();
+    (void) random.next();
+
+    for (auto* line : { left.get(), right.get() })
+    {
+        line->setDelayType (4.0f);
+        line->setGrainSize (100.0f);
+        line->setModAmount (10.0f);
+    }
+
+    modDepth.step = 200.0f / rate;
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::reset()
+{
+    left->resetLine();
+    right->resetLine();
+}
+
+template <typename T, int Channels, int Width>
+float Algorithm<T, Channels, Width>::tempoOf (const void* context) noexcept
+{
+    if (context != nullptr)
+    {
+        if (const auto bpm = static_cast<const juce::AudioPlayHead::PositionInfo*> (context)->getBpm())
+        {
+            const auto tempo = static_cast<float> (*bpm);
+            if (std::isfinite (tempo) && tempo > 0.0f)
+                return tempo;
+        }
+    }
+    return 120.0f;
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, int numFrames, const Frame* const* inputs,
+                                             Frame* const* outputs, void* context, bool snap)
+{
+    const float tempo = tempoOf (context);
+
+    // Modes 4 and 5 read four taps around the position, so they keep at least one sample.
+    const int previousType = left->getDelayType();
+    const float smallestMs = (previousType >= 4 && previousType <= 7) ? std::ceil (1000.0f / sampleRate) : 0.0f;
+
+    const auto type = static_cast<float> (dsp.delayType);
+    left->setDelayType (type);
+    right->setDelayType (type);
+
+    // Finite and within the line before the callback sees them (it reports them onwards).
+    Frame requested;
+    for (int c = 0; c < 2; ++c)
+        requested (c) = clampOrLow (dsp.useMilliseconds != 0 ? dsp.timeMs[c] : dsp.beats[c] * 60000.0f / tempo, 0.0f, maxDelayMs);
+
+    Frame times = dsp.delayCallback ? dsp.delayCallback (requested, latencyMs) : Frame (requested - latencyMs);
+
+    const float range = clampOrLow (dsp.modRangeMs, 0.0f, maxDelayMs);
+    const bool lfoModulation = dsp.delayType >= 2;
+    float depthTarget;
+    if (lfoModulation)
+    {
+        const float amount = finiteOrZero (dsp.modAmount) * 0.01f;
+        depthTarget = amount * amount;
+    }
+    else
+    {
+        depthTarget = finiteOrZero (dsp.grainSpray) * 0.01f;
+        const float grainMs = clampOrLow (dsp.grainSize, 0.0f, maxDelayMs);
+        left->setGrainSize (grainMs);
+        right->setGrainSize (grainMs + 0.1f);
+    }
+
+    const float slewRate = dsp.slew ? 0.5f : 0.0f;
+    int c = 0;
+    for (auto* line : { left.get(), right.get() })
+    {
+        // A NaN time falls to the smallest delay; infinities clamp to the range ends.
+        const float t = std::isnan (times (c)) ? smallestMs : times (c);
+        const float depthMs = std::min ({ maxDelayMs - t, t, range });
+        line->setModAmount (depthMs > 0.0f ? depthMs : 0.0f);
+        line->setDelayAmount (clampOrLow (t, smallestMs, maxDelayMs));
+        if (snap)
+            line->snapDelay();
+        line->setSlewRate (slewRate);
+        ++c;
+    }
+
+    lfo.setFrequency (dsp.modRate);
+
+    modDepth.target = depthTarget;
+    if (snap)
+        modDepth.snap();
+
+    const bool invertLeft = dsp.invertLeftModulation;
+    const Frame* in = inputs[0];
+    Frame* out = outputs[0];
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float depth = modDepth.next();
+        const float m = (lfoModulation ? lfo.nextTriangle() : random.next()) * depth;
+
+        // Non-finite input would sit in a 32 s line (and in the feedback loop): drop it.
+        out[i] (0) = left->processSample (finiteOrZero (in[i] (0)), invertLeft ? -m : m);
+        out[i] (1) = right->processSample (finiteOrZero (in[i] (1)), m);
+    }
+}
+
+//==============================================================================
+template <typename T, int Channels, int Width>
+Effect<T, Channels, Width>::Effect (const juce::String& instanceName, std::shared_ptr<typename Base::ProcessorParameters> mapper)
+    : Base (instanceName, std::move (mapper), 1)
+{
+    this->dspParameters.delayCallback = [] (typename Base::Frame echoMs, float latency) {
+        return typename Base::Frame (echoMs - latency);
+    };
+}
+
+template <typename T, int Channels, int Width>
+Effect<T, Channels, Width>::~Effect() = default;
+
+template <typename T, int Channels, int Width>
+void Effect<T, Channels, Width>::prepareImpl (const std::vector<float>&, int, bool, float sampleRate)
+{
+    if (! (std::isfinite (sampleRate) && sampleRate >= 1.0f))
+    {
+        jassertfalse;
+        return;
+    }
+
+    algorithm = std::make_unique<AlgorithmType> (sampleRate);
+}
+
+template <typename T, int Channels, int Width>
+void Effect<T, Channels, Width>::releaseImpl()
+{
+    Base::releaseImpl();
+    algorithm.reset();
+}
+
+template <typename T, int Channels, int Width>
+void Effect<T, Channels, Width>::onTick()
+{
+    if (algorithm != nullptr)
+        algorithm->onTick (this->dspParameters, this->dspMeters);
+}
+
+template <typename T, int Channels, int Width>
+typename Effect<T, Channels, Width>::Base::Algorithm* Effect<T, Channels, Width>::getAlgorithm (float sampleRate)
+{
+    if (algorithm == nullptr)
+        return nullptr;
+
+    // Find only: an absent rate counts as no latency (an insertion could allocate here).
+    const auto it = latencySamples.find (AlgorithmsByRate<AlgorithmType>::toKey (sampleRate));
+    const int samples = it != latencySamples.end() ? it->second : 0;
+    algorithm->setLatencyMs (static_cast<float> (samples) * 1000.0f / algorithm->getSampleRate());
+    return algorithm.get();
+}
+
+template class Algorithm<float, 2, 1>;
+template class Effect<float, 2, 1>;
+} // namespace vlx::Delay

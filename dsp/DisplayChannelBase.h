@@ -1,0 +1,117 @@
+#pragma once
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+// Root of the display channels; lets owners hold channels of any kind.
+class DisplayChannelMutableBase
+{
+public:
+    virtual ~DisplayChannelMutableBase() = default;
+};
+
+// A ring of (lower, higher) display pairs, one pair per interval of detector values.
+// The audio thread writes (push, reset); the message thread reads (getPair,
+// getWriteIndex) at the same time, without a lock: every stored value is an atomic,
+// so a reader never sees a torn number, only halves that may come from two frames.
+// Derived provides `float toDisplay (float linear) const noexcept`.
+template <typename Derived>
+class DisplayChannelBase : public DisplayChannelMutableBase
+{
+public:
+    // Allocates the ring; ringSize is rounded up to a power of two.
+    explicit DisplayChannelBase (int ringSize = 1)
+        : values (static_cast<std::size_t> (roundUpToPowerOfTwo (ringSize))),
+          mask (static_cast<int> (values.size()) - 1)
+    {
+    }
+
+    int getRingSize() const noexcept { return mask + 1; }
+
+    // Index of the pair written next; every pair before it (wrapping) is complete.
+    int getWriteIndex() const noexcept { return writeIndex.load (std::memory_order_acquire); }
+
+    // The pair at a ring position, wrapped into the ring.
+    std::pair<float, float> getPair (int index) const noexcept
+    {
+        const auto& p = values[static_cast<std::size_t> (index & mask)];
+        return { p.lower.load (std::memory_order_relaxed), p.higher.load (std::memory_order_relaxed) };
+    }
+
+    // The latest complete pair.
+    std::pair<float, float> getLatest() const noexcept { return getPair (getWriteIndex() - 1); }
+
+    // Feeds one detector value (linear); stores a pair each time an interval completes.
+    void push (float value) noexcept
+    {
+        if (countdown-- > 1)
+        {
+            intervalMin = value < intervalMin ? value : intervalMin;
+            intervalMax = value > intervalMax ? value : intervalMax;
+            return;
+        }
+
+        // One conversion when the interval held a single value (always, at one pair per sample).
+        const float a = derived().toDisplay (intervalMin);
+        const float b = intervalMax == intervalMin ? a : derived().toDisplay (intervalMax);
+        const int index = writeIndex.load (std::memory_order_relaxed);
+        store (index, a < b ? a : b, a < b ? b : a);
+        writeIndex.store ((index + 1) & mask, std::memory_order_release);
+
+        countdown = interval;
+        intervalMin = intervalMax = value;
+    }
+
+    // Every pair and the open interval to resetLevel; the write position stays.
+    void reset() noexcept
+    {
+        const float shown = derived().toDisplay (resetLevel);
+        for (int i = 0; i <= mask; ++i)
+            store (i, shown, shown);
+        intervalMin = intervalMax = resetLevel;
+        countdown = 0;
+    }
+
+    DisplayChannelBase (const DisplayChannelBase&) = delete;
+    DisplayChannelBase& operator= (const DisplayChannelBase&) = delete;
+
+protected:
+    // Linear level a reset shows. The derived constructor calls reset(): toDisplay
+    // needs the derived part.
+    float resetLevel = 0.0f;
+
+private:
+    struct Pair
+    {
+        std::atomic<float> lower { 0.0f };
+        std::atomic<float> higher { 0.0f };
+    };
+
+    static int roundUpToPowerOfTwo (int n) noexcept
+    {
+        int size = 1;
+        while (size < n && size < (1 << 30))
+            size <<= 1;
+        return size;
+    }
+
+    void store (int index, float lower, float higher) noexcept
+    {
+        auto& p = values[static_cast<std::size_t> (index & mask)];
+        p.lower.store (lower, std::memory_order_relaxed);
+        p.higher.store (higher, std::memory_order_relaxed);
+    }
+
+    Derived& derived() noexcept { return static_cast<Derived&> (*this); }
+
+    std::vector<Pair> values;
+    const int mask;
+    std::atomic<int> writeIndex { 0 };
+
+    // Audio thread only.
+    float intervalMin = 0.0f;
+    float intervalMax = 0.0f;
+    int countdown = 0;
+    int interval = 1;
+};

@@ -1,0 +1,76 @@
+#include "dsp/Dynamics.h"
+
+#include "dsp/FastMath.h"
+#include "dsp/SafeValue.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vlx::Dynamics
+{
+template <typename T, int Channels, int Width>
+Algorithm<T, Channels, Width>::Algorithm() noexcept
+{
+    tune (48000.0f);
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::tune (float newSampleRate) noexcept
+{
+    // Rates below a few hertz would push the 10 ms coefficient out of fastExp2's range.
+    sampleRate = newSampleRate >= 8.0f && std::isfinite (newSampleRate) ? newSampleRate : 48000.0f;
+    threshold.step = knee.step = makeup.step = 100.0f / sampleRate;
+    lowerSlope.coefficient = upperSlope.coefficient = smoothingCoefficient (0.01f, sampleRate);
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, int numFrames,
+                                             const Frame* const* inputs, Frame* const* outputs, void*, bool snap)
+{
+    // Targets that are not finite keep the previous ones; the curve limits the rest.
+    const auto target = [] (float value, float previous) { return std::isfinite (value) ? value : previous; };
+    threshold.target = target (dsp.thresholdDb, threshold.target);
+    lowerSlope.target = target (dsp.lowerSlope, lowerSlope.target);
+    upperSlope.target = target (dsp.upperSlope, upperSlope.target);
+    knee.target = target (dsp.kneeDb, knee.target);
+    makeup.target = target (dsp.makeupDb, makeup.target);
+
+    if (snap)
+    {
+        threshold.snap();
+        lowerSlope.snap();
+        upperSlope.snap();
+        knee.snap();
+        makeup.snap();
+    }
+
+    const Frame* audio = inputs[0];
+    const Frame* envelope = inputs[1];
+    Frame* out = outputs[0];
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float values[5] { threshold.next(), lowerSlope.next(), upperSlope.next(), knee.next(), makeup.next() };
+        if (! std::equal (values, values + 5, curveValues))
+        {
+            curve = GainCurve::make (values[0], values[1], values[2], values[3], values[4]);
+            std::copy (values, values + 5, curveValues);
+        }
+
+        Frame gain;
+        for (int c = 0; c < Channels; ++c)
+        {
+            // The envelope is non-negative; abs keeps a raw audio key from reaching a NaN.
+            float x = 20.0f * std::log10 (std::abs (envelope[i] (c)) + 1.0e-10f);
+            x = x < 400.0f ? x : 400.0f; // also catches NaN
+            const float y = curve.outputLevel (x);
+            // 10^((y - x) / 20); the limits keep fastExp2 inside its valid range.
+            gain (c) = fastExp2 (clampOrLow ((y - x) * 0.1660964f, -126.0f, 126.0f));
+        }
+        out[i] = audio[i] * gain;
+    }
+}
+
+template class Algorithm<float, 2, 1>;
+template class Effect<float, 2, 1>;
+} // namespace vlx::Dynamics

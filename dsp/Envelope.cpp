@@ -1,0 +1,149 @@
+#include "dsp/Envelope.h"
+
+#include "dsp/FastMath.h"
+#include "dsp/SafeValue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace vlx::Envelope
+{
+namespace
+{
+    constexpr float minimumSeconds = 1.0e-6f;
+
+    // Exponents outside this range only lose precision; 0 would divide by zero.
+    float limitExponent (float value) noexcept
+    {
+        return std::isfinite (value) ? std::clamp (value, 0.01f, 100.0f) : 1.0f;
+    }
+}
+
+template <typename T, int Channels, int Width>
+Algorithm<T, Channels, Width>::Algorithm() noexcept
+{
+    tune (48000.0f);
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::tune (float newSampleRate) noexcept
+{
+    // Rates below a few hertz would push the 10 ms coefficient out of fastExp2's range.
+    sampleRate = newSampleRate >= 8.0f && std::isfinite (newSampleRate) ? newSampleRate : 48000.0f;
+    setTimes (attackSeconds, releaseSeconds);
+
+    const float c = smoothingCoefficient (0.01f, sampleRate);
+    exponent.coefficient = link.coefficient = frequency.coefficient = c;
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::setTimes (float attackTime, float releaseTime) noexcept
+{
+    attackSeconds = attackTime;
+    releaseSeconds = releaseTime;
+    attack = envelopeCoefficient (attackSeconds, sampleRate);
+    release = envelopeCoefficient (releaseSeconds, sampleRate);
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, int numFrames,
+                                             const Frame* const* inputs, Frame* const* outputs, void*, bool snap)
+{
+    // Laws other than 10 (never written by the mappers) run as the peak law.
+    const bool twoStage = dsp.detectorType == twoStageLaw;
+    const float toSeconds = twoStage ? 0.0005f : 0.001f;
+    setTimes (std::max (clampOrLow (dsp.attackMs, 0.0f, 1.0e7f) * toSeconds, minimumSeconds),
+              std::max (clampOrLow (dsp.releaseMs, 0.0f, 1.0e7f) * toSeconds, minimumSeconds));
+
+    exponent.target = limitExponent (dsp.exponent);
+    link.target = clampOrLow (dsp.stereoLinkPercent, 0.0f, 100.0f) * 0.01f;
+    // Below Nyquist, so the bilinear section keeps its pole inside the unit circle.
+    frequency.target = clampOrLow (dsp.filterFrequency, 0.0f, 0.49f * sampleRate);
+
+    if (snap)
+    {
+        exponent.snap();
+        link.snap();
+        frequency.snap();
+    }
+
+    const float q = 1.0f / std::max (exponent.current, 0.01f);
+    const float radiansPerHz = 6.28318531f / sampleRate;
+    const Frame* in = inputs[0];
+    Frame* out = outputs[0];
+
+    float lastFrequency = -1.0f, b0 = 1.0f, a1 = -1.0f;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float e = exponent.next();
+        const float l = link.next();
+        const float f = frequency.next();
+
+        const Frame x = in[i];
+        Frame y;
+        if (f > 0.0f)
+        {
+            if (f != lastFrequency)
+            {
+                const float w = radiansPerHz * f;
+                b0 = 2.0f / (w + 2.0f);
+                a1 = (w - 2.0f) / (w + 2.0f);
+                lastFrequency = f;
+            }
+            y = b0 * (x1 - x) - a1 * y1;
+        }
+        else
+        {
+            // The section's limit at 0 Hz, taken exactly: its pole would sit on the unit
+            // circle and let rounding errors drift.
+            y = -x;
+        }
+        x1 = x;
+        y1 = y;
+
+        const Frame z = q == 1.0f ? Frame (y.abs()) : Frame (y.abs().pow (q));
+
+        held = z.max (release * held);
+        level = held + attack * (level - held);
+
+        Frame detected;
+        if (twoStage)
+        {
+            const Frame p = level * level;
+            for (int c = 0; c < Channels; ++c)
+                power (c) = p (c) + (power (c) >= p (c) ? release : attack) * (power (c) - p (c));
+            detected = power.sqrt();
+        }
+        else
+        {
+            detected = level;
+        }
+
+        const Frame base = (1.0f - l) * detected + l * 0.5f * (detected (0) + detected (1));
+        out[i] = e == 1.0f ? base : Frame (base.pow (e));
+    }
+
+    sanitise();
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::sanitise() noexcept
+{
+    constexpr float tiny = 1.0e-30f;
+    bool finite = true;
+    for (Frame* state : { &x1, &y1, &held, &level, &power })
+    {
+        finite = finite && state->isFinite().all();
+        *state = (state->abs() < tiny).select (Frame::Zero(), *state);
+    }
+
+    if (! finite)
+        for (Frame* state : { &x1, &y1, &held, &level, &power })
+            state->setZero();
+}
+
+template class Algorithm<float, 2, 1>;
+template class Effect<float, 2, 1>;
+} // namespace vlx::Envelope

@@ -1,0 +1,301 @@
+#pragma once
+
+#include "dsp/FastMath.h"
+#include "dsp/GuardedDelayLine.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/ModuleDSPBase.h"
+#include "dsp/OnePoleSmoother.h"
+#include "dsp/UniformRandom.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+
+namespace vlx
+{
+// Read type of a stage's delay lines; the diffusion uses linear interpolation only.
+enum class DelayReadType : int
+{
+    linear = 2
+};
+
+/** One diffusion stage: a two-line feedback-delay allpass with input pre-delays, a 2x2
+    rotation between the lines and slowly wandering read positions. `process` runs per
+    sample on the audio thread; `update` runs from the graph tick (message thread) and
+    publishes a whole new rotation matrix without ever touching the one being read.
+*/
+template <int N, int Lines, int MaxDelayMs, DelayReadType ReadType, bool Extended>
+class FDN2ModuleDSP : public ModuleDSPBase<N, FDN2ModuleDSP<N, Lines, MaxDelayMs, ReadType, Extended>>
+{
+    static_assert (N == 1 && Lines == 2 && ReadType == DelayReadType::linear && ! Extended,
+                   "only the two-line, linearly read stage is implemented");
+    using Base = ModuleDSPBase<N, FDN2ModuleDSP<N, Lines, MaxDelayMs, ReadType, Extended>>;
+
+public:
+    struct Matrix
+    {
+        float m00 = 1.0f, m01 = 0.0f, m10 = 0.0f, m11 = 1.0f;
+    };
+
+    // Allocates the four lines.
+    explicit FDN2ModuleDSP (double rate = 48000.0) : Base (rate)
+    {
+        this->addParameter ("mix", "%", 0.0f, 100.0f, 100.0f);
+        this->addParameter ("Decay", "%", -100.0f, 100.0f, 0.0f);
+        this->addParameter ("Size", "%", 0.0f, 100.0f, 100.0f);
+        this->addParameter ("Modulation", "%", 0.0f, 100.0f, 50.0f);
+        this->addParameter ("Scatter", "%", 0.0f, 100.0f, 50.0f);
+        this->addParameter ("Low Freq", "Hz", 0.0f, 1000.0f, 0.0f);
+        this->addParameter ("High Freq", "Hz", 1000.0f, 20000.0f, 20000.0f);
+        this->addParameter ("Color", "%", 0.0f, 100.0f, 0.0f);
+        this->addParameter ("PreDelay", "mS", 0.0f, 200.0f, 0.0f);
+        this->addParameter ("Delay", "mS", 0.0f, 0.0f, 0.0f);
+        this->addParameter ("DelaySamps", "Samples", 0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < 3; ++i)
+            this->addParameter ("", "", 0.0f, 0.0f, 0.0f);
+
+        // Targets first, then starting values: draws 2 and 4 are targets, 1 and 3 the start.
+        walk[0] = random.next();
+        walkTarget[0] = random.next();
+        walk[1] = random.next();
+        walkTarget[1] = random.next();
+
+        lowFreq.current = lowFreq.target = 0.0f;
+        highFreq.current = highFreq.target = 20000.0f;
+        stageMix.current = stageMix.target = 1.0f;
+
+        setSampleRate (rate);
+    }
+
+    // Sizes and zeroes the lines and sets every coefficient for the rate; allocates.
+    void setSampleRate (double rate)
+    {
+        this->sampleRate = rate;
+        const auto sr = static_cast<float> (rate);
+
+        walkStep = 2.0f / sr;
+        for (int i = 0; i < 2; ++i)
+            walkDirection[i] = walkTarget[i] >= walk[i] ? walkStep : -walkStep;
+
+        const int capacity = GuardedDelayLine<float>::capacityFor (MaxDelayMs, rate);
+        for (auto* line : { &inputPreDelay[0], &inputPreDelay[1], &lines[0], &lines[1] })
+            line->resize (capacity);
+        lineOutput[0] = lineOutput[1] = 0.0f;
+
+        const float slow = smoothingCoefficient (0.02f, sr);
+        stageMix.coefficient = colorAmount.coefficient = lowFreq.coefficient = highFreq.coefficient = slow;
+        for (int i = 0; i < 2; ++i)
+        {
+            gain[i].coefficient = smoothingCoefficient (0.005f, sr);
+            lineLength[i].coefficient = smoothingCoefficient (0.1f, sr);
+            preDelayLength[i].coefficient = smoothingCoefficient (0.1f, sr);
+        }
+        modDepth.step = 200.0f / sr;
+    }
+
+    //==============================================================================
+    // Block-rate settings from the owning algorithm (audio thread).
+    void setSizeFactor (float fraction) noexcept { sizeFactor = fraction; }
+    float getSizeFactor() const noexcept { return sizeFactor; }
+    void setModDepthTarget (float samples) noexcept { modDepth.target = samples; }
+    void setFrequencyTargets (float low, float high) noexcept { lowFreq.target = low; highFreq.target = high; }
+    void setColorTarget (float fraction) noexcept { colorAmount.target = fraction; }
+    void setGainTargets (float g) noexcept { gain[0].target = gain[1].target = g; }
+
+    // Written per block by the audio thread, read by `update` on the tick.
+    void setScatterAngle (float radians) noexcept { scatterAngle.store (radians, std::memory_order_relaxed); }
+
+    // Nominal lengths in ms (line pair, pre-delay pair); the whole-sample targets are
+    // trunc(max(ms * size factor, 0.001) * rate / 1000), at most the line length.
+    void setNominalLengths (float lineLeftMs, float lineRightMs, float preLeftMs, float preRightMs) noexcept
+    {
+        lineMs[0] = lineLeftMs;
+        lineMs[1] = lineRightMs;
+        preDelayMs[0] = preLeftMs;
+        preDelayMs[1] = preRightMs;
+        updateTargets();
+    }
+
+    void updateTargets() noexcept
+    {
+        const float sr = static_cast<float> (this->sampleRate);
+        const float longest = static_cast<float> (lines[0].size() - 1);
+        for (int i = 0; i < 2; ++i)
+        {
+            lineTarget[i] = toSamples (lineMs[i] * sizeFactor, sr, longest);
+            preDelayTarget[i] = toSamples (preDelayMs[i] * sizeFactor, sr, longest);
+            lineLength[i].target = static_cast<float> (lineTarget[i]);
+            preDelayLength[i].target = static_cast<float> (preDelayTarget[i]);
+        }
+    }
+
+    int getLineTarget (int channel) const noexcept { return lineTarget[channel & 1]; }
+    int getPreDelayTarget (int channel) const noexcept { return preDelayTarget[channel & 1]; }
+    float getSignedGain (int channel) const noexcept { return signedGain[channel & 1]; }
+    Matrix getActiveMatrix() const noexcept { return slots[static_cast<std::size_t> (front)]; }
+
+    //==============================================================================
+    // Audio thread, once per block: picks up a matrix that a tick has published.
+    void acquireMatrix() noexcept
+    {
+        if ((published.load (std::memory_order_relaxed) & freshBit) != 0)
+            front = published.exchange (front, std::memory_order_acq_rel) & indexMask;
+    }
+
+    // Tick: when the angle moved, build the rotation in a slot the audio thread cannot be
+    // reading and hand it over in one atomic exchange. A tick that finds another one
+    // running on a second thread skips.
+    void update() override
+    {
+        if (updating.test_and_set (std::memory_order_acquire))
+            return;
+
+        const float angle = scatterAngle.load (std::memory_order_relaxed);
+        if (angle != appliedAngle)
+        {
+            const auto c = static_cast<float> (std::cos (static_cast<double> (angle)));
+            const auto s = static_cast<float> (std::sin (static_cast<double> (angle)));
+            slots[static_cast<std::size_t> (back)] = Matrix { c, s, -s, c };
+            back = published.exchange (back | freshBit, std::memory_order_acq_rel) & indexMask;
+            appliedAngle = angle;
+        }
+
+        updating.clear (std::memory_order_release);
+    }
+
+    // Also forgets the last line reads, which would otherwise carry one old sample into
+    // the carriers and recirculate it after a reset.
+    void resetLines() noexcept
+    {
+        for (auto* line : { &inputPreDelay[0], &inputPreDelay[1], &lines[0], &lines[1] })
+            line->resetLine();
+        lineOutput[0] = lineOutput[1] = 0.0f;
+    }
+
+    //==============================================================================
+    // One sample. input: left, right and the decay curve (> 0; 1 is linear); carrier: the
+    // stage's pair of line outputs, two calls old; output: the stereo result.
+    void process (const float* input, float* carrier, float* output) noexcept
+    {
+        stageMix.next();
+        colorAmount.next();
+        highFreq.next();
+        lowFreq.next();
+        modDepth.next();
+
+        for (int i = 0; i < 2; ++i)
+        {
+            if (std::abs (walkTarget[i] - walk[i]) < walkStep)
+            {
+                walkTarget[i] = random.next();
+                walkDirection[i] = walkTarget[i] > walk[i] ? walkStep : (walkTarget[i] < walk[i] ? -walkStep : 0.0f);
+            }
+        }
+        walk[0] += walkDirection[0];
+        walk[1] += walkDirection[1];
+
+        const float c0 = carrier[0], c1 = carrier[1];
+        carrier[0] = lineOutput[0];
+        carrier[1] = lineOutput[1];
+
+        const Matrix& m = slots[static_cast<std::size_t> (front)];
+        const float k[2] = { c0 * m.m00 + c1 * m.m10, c0 * m.m01 + c1 * m.m11 };
+
+        float j[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            inputPreDelay[i].write (input[i]);
+            j[i] = inputPreDelay[i].read (static_cast<int> (preDelayLength[i].next()));
+        }
+
+        const float curve = input[2];
+        for (int i = 0; i < 2; ++i)
+            signedGain[i] = shapeGain (gainNext (gain[i]), curve);
+
+        for (int i = 0; i < 2; ++i)
+        {
+            lineLength[i].next();
+            lines[i].write (signedGain[i] * k[i] + j[i]);
+        }
+
+        const float highest = static_cast<float> (lines[0].size() - 2);
+        for (int i = 0; i < 2; ++i)
+        {
+            const float p = std::clamp (walk[i] * modDepth.current + lineLength[i].current - 1.0f, 1.0f, highest);
+            const int n = static_cast<int> (p);
+            const float f = p - static_cast<float> (n);
+            const float a = lines[i].read (n);
+            const float b = lines[i].read (n + 1);
+            lineOutput[i] = a + (b - a) * f;
+        }
+
+        const float mix = stageMix.current, keep = 1.0f - colorAmount.current;
+        for (int i = 0; i < 2; ++i)
+        {
+            const float g = signedGain[i];
+            const float sign = g > 0.0f ? 1.0f : (g < 0.0f ? -1.0f : 0.0f);
+            output[i] = mix * sign * (keep * g * j[i] + (keep * g * g - 1.0f) * k[i]) + (1.0f - mix) * j[i];
+        }
+    }
+
+private:
+    static int toSamples (float ms, float sr, float longest) noexcept
+    {
+        const float samples = (ms > 0.001f ? ms : 0.001f) * sr * 0.001f;
+        return static_cast<int> (samples < longest ? samples : longest);
+    }
+
+    // One-pole glide that lands exactly on its target below -120 dB, so a decay of 0
+    // silences the stage whatever the FPU's denormal mode.
+    static float gainNext (OnePoleSmoother& s) noexcept
+    {
+        s.next();
+        if (std::abs (s.target - s.current) < 1.0e-6f)
+            s.current = s.target;
+        return s.current;
+    }
+
+    // sign(g) |g|^(1 / curve); the linear curve needs no power.
+    float shapeGain (float g, float curve) noexcept
+    {
+        if (curve == 1.0f)
+            return g;
+        if (curve != lastCurve)
+        {
+            lastCurve = curve;
+            inverseCurve = 1.0f / curve;
+        }
+        const float magnitude = std::pow (std::abs (g), inverseCurve);
+        return g < 0.0f ? -magnitude : magnitude;
+    }
+
+    static constexpr int freshBit = 4;
+    static constexpr int indexMask = 3;
+
+    GuardedDelayLine<float> inputPreDelay[2], lines[2];
+
+    OnePoleSmoother stageMix, colorAmount, lowFreq, highFreq;
+    OnePoleSmoother gain[2], lineLength[2], preDelayLength[2];
+    LinearRamp modDepth;
+
+    float sizeFactor = 1.0f;
+    float lineMs[2] {}, preDelayMs[2] {};
+    int lineTarget[2] {}, preDelayTarget[2] {};
+
+    std::atomic<float> scatterAngle { 0.0f };
+    float appliedAngle = 0.0f;        // tick side
+    std::array<Matrix, 3> slots {};   // all identity at first
+    int front = 0;                    // audio side
+    int back = 2;                     // tick side
+    std::atomic<int> published { 1 }; // slot index, plus freshBit when not yet picked up
+    std::atomic_flag updating; // clear from construction (C++20)
+
+    UniformRandom random { 1.0f / 2147483648.0f, 0.0f }; // 2^-31: values in (0, 1)
+    float walkStep = 2.0f / 48000.0f;
+    float walkDirection[2] {}, walkTarget[2] {}, walk[2] {};
+
+    float signedGain[2] {}, lineOutput[2] {};
+    float lastCurve = 1.0f, inverseCurve = 1.0f;
+};
+} // namespace vlx

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "dsp/FastSin.h"
+#include "dsp/GuardedDelayLine.h"
+
+#include <array>
+#include <cmath>
+
+namespace vlx
+{
+// Four-tap windowed-sinc interpolation of a guarded line: taps at offsets n-1..n+2
+// for a position n + f, weight sinc(t) * (0.5 + 0.5 cos(pi t / 2)) at distance t,
+// normalised by the weight sum (the fade gain scales samples, not weights).
+struct InterpolationWeights
+{
+    static constexpr float pi = 3.14159265358979f;
+
+    std::array<float, 4> w {};
+    float inverseSum = 1.0f;
+
+    explicit InterpolationWeights (float f) noexcept
+    {
+        // The four distances are f + 1, f, f - 1, f - 2: sin(pi t) and the window only
+        // change sign between them, so three table look-ups serve all four taps.
+        const float s = fastSin (pi * f);
+        const float halfSin = fastSin (0.5f * pi * f);
+        const float halfCos = fastCos (0.5f * pi * f);
+        const std::array<float, 4> t { f + 1.0f, f, f - 1.0f, f - 2.0f };
+        const std::array<float, 4> numerator { -s * (0.5f - 0.5f * halfSin),
+                                                s * (0.5f + 0.5f * halfCos),
+                                               -s * (0.5f + 0.5f * halfSin),
+                                                s * (0.5f - 0.5f * halfCos) };
+
+        constexpr float centre = 1.0e-4f / pi; // |pi t| <= 1e-4: the tap sits on the sample
+        const bool onFirst = std::abs (t[1]) <= centre;
+        const bool onSecond = std::abs (t[2]) <= centre;
+
+        if (! onFirst && ! onSecond)
+        {
+            // One reciprocal of the product instead of four divisions.
+            const float p01 = t[0] * t[1], p23 = t[2] * t[3];
+            const float r = 1.0f / (pi * p01 * p23);
+            w[0] = numerator[0] * t[1] * p23 * r;
+            w[1] = numerator[1] * t[0] * p23 * r;
+            w[2] = numerator[2] * t[3] * p01 * r;
+            w[3] = numerator[3] * t[2] * p01 * r;
+        }
+        else
+        {
+            for (std::size_t i = 0; i < 4; ++i)
+                w[i] = std::abs (t[i]) <= centre ? 1.0f : numerator[i] / (pi * t[i]);
+        }
+
+        inverseSum = 1.0f / (w[0] + w[1] + w[2] + w[3]);
+    }
+};
+
+// Interpolated read at a position p >= 1 (callers clamp).
+inline float interpolatedRead (GuardedDelayLine<float>& line, float p) noexcept
+{
+    const int n = static_cast<int> (p);
+    const InterpolationWeights weights (p - static_cast<float> (n));
+    float sum = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        sum += line.read (n - 1 + i) * weights.w[static_cast<std::size_t> (i)];
+    return sum * weights.inverseSum;
+}
+
+// Two interpolated reads sharing one line, taps taken alternately (a0, b0, a1, b1, ...)
+// so the shared fade gain steps in that order.
+inline void interpolatedReadPair (GuardedDelayLine<float>& line, float pa, float pb, float& a, float& b) noexcept
+{
+    const int na = static_cast<int> (pa), nb = static_cast<int> (pb);
+    const float fa = pa - static_cast<float> (na), fb = pb - static_cast<float> (nb);
+    // The two heads usually share their fraction (same time, same modulation).
+    const InterpolationWeights wa (fa);
+    const InterpolationWeights wb = fb == fa ? wa : InterpolationWeights (fb);
+    float sumA = 0.0f, sumB = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        sumA += line.read (na - 1 + i) * wa.w[static_cast<std::size_t> (i)];
+        sumB += line.read (nb - 1 + i) * wb.w[static_cast<std::size_t> (i)];
+    }
+    a = sumA * wa.inverseSum;
+    b = sumB * wb.inverseSum;
+}
+} // namespace vlx

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "dsp/AudioEffect.h"
+#include "dsp/FastMath.h"
+
+#include <array>
+
+namespace vlx::Mix
+{
+// Gain of each input per channel, and whether the DC blocker runs on the sum.
+template <typename T, int Channels, int Width, int NumInputs>
+struct DspParameters
+{
+    using Frame = Eigen::Array<T, Channels, Width>;
+
+    DspParameters() { gains.fill (Frame::Zero()); }
+
+    std::array<Frame, static_cast<size_t> (NumInputs)> gains;
+    bool dcBlock = false;
+};
+
+struct DspMeters
+{
+};
+
+template <typename T, int Channels, int Width, int NumInputs>
+using EffectBase = AudioEffect<T, DspParameters<T, Channels, Width, NumInputs>, DspMeters, Channels, Width>;
+
+// Mapper interface of the mixers.
+template <typename T, int Channels, int Width, int NumInputs>
+class ProcessorParameters : public EffectBase<T, Channels, Width, NumInputs>::ProcessorParameters
+{
+};
+
+/** Sums NumInputs frames, each scaled by a gain that covers 90 % of a step in 10 ms, with an
+    optional 10 Hz DC blocker on the sum. Audio thread only.
+*/
+template <typename T, int Channels, int Width, int NumInputs>
+class Algorithm : public EffectBase<T, Channels, Width, NumInputs>::Algorithm
+{
+    static_assert (NumInputs > 0);
+
+public:
+    using Frame = Eigen::Array<T, Channels, Width>;
+    using Parameters = DspParameters<T, Channels, Width, NumInputs>;
+
+    explicit Algorithm (float rate)
+        : sampleRate (rate),
+          smoothing (1.0f - fastExp (static_cast<float> (-2.302585093 / static_cast<double> (0.01f * rate)))),
+          blockerPole (fastExp (static_cast<float> (-31.415926535897931 / static_cast<double> (rate))))
+    {
+        jassert (rate > 0.0f);
+        targets.fill (Frame::Zero());
+        gains.fill (Frame::Zero());
+    }
+
+    // Clears the blocker and ends any gain glide.
+    void reset() override
+    {
+        x1 = Frame::Zero();
+        y1 = Frame::Zero();
+        gains = targets;
+    }
+
+    void process (const Parameters& parameters, DspMeters&, int numFrames, const Frame* const* inputs,
+                  Frame* const* outputs, void*, bool snap) override
+    {
+        for (size_t k = 0; k < targets.size(); ++k)
+            targets[k] = parameters.gains[k].isFinite().select (parameters.gains[k], Frame::Zero());
+
+        if (snap)
+            gains = targets;
+
+        auto* out = outputs[0];
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            Frame mix = Frame::Zero();
+
+            for (size_t k = 0; k < targets.size(); ++k)
+            {
+                gains[k] += smoothing * (targets[k] - gains[k]);
+                mix += inputs[k][i] * gains[k];
+            }
+
+            if (parameters.dcBlock)
+            {
+                const Frame y = (mix - x1) + blockerPole * y1;
+                x1 = mix;
+                y1 = y;
+                out[i] = y;
+            }
+            else
+            {
+                out[i] = mix;
+            }
+        }
+
+        // A non-finite input must not lock the blocker's memory for good.
+        if (! (x1.isFinite().all() && y1.isFinite().all()))
+        {
+            x1 = Frame::Zero();
+            y1 = Frame::Zero();
+        }
+    }
+
+    float getSampleRate() const noexcept { return sampleRate; }
+    float getSmoothingCoefficient() const noexcept { return smoothing; }
+    float getBlockerPole() const noexcept { return blockerPole; }
+    const Frame& getGain (int input) const noexcept { return gains[static_cast<size_t> (input)]; }
+
+private:
+    float sampleRate;
+    T smoothing;
+    T blockerPole;
+    std::array<Frame, static_cast<size_t> (NumInputs)> targets;
+    std::array<Frame, static_cast<size_t> (NumInputs)> gains;
+    Frame x1 = Frame::Zero();
+    Frame y1 = Frame::Zero();
+};
+
+/** Mixer node with NumInputs input ports and a single Algorithm, rebuilt at every prepare. */
+template <typename T, int Channels, int Width, int NumInputs>
+class Effect : public PreparedAlgorithmEffect<EffectBase<T, Channels, Width, NumInputs>, Algorithm<T, Channels, Width, NumInputs>>
+{
+public:
+    using Base = PreparedAlgorithmEffect<EffectBase<T, Channels, Width, NumInputs>, Algorithm<T, Channels, Width, NumInputs>>;
+
+    Effect (const juce::String& instanceName, std::shared_ptr<ProcessorParameters<T, Channels, Width, NumInputs>> mapper)
+        : Base (instanceName, std::move (mapper), NumInputs)
+    {
+    }
+
+    juce::String getName() const override { return this->nameOr ("Mix"); }
+};
+
+extern template class Algorithm<float, 2, 1, 2>;
+extern template class Algorithm<float, 2, 1, 3>;
+extern template class Effect<float, 2, 1, 2>;
+extern template class Effect<float, 2, 1, 3>;
+
+} // namespace vlx::Mix

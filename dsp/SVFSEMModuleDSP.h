@@ -1,0 +1,62 @@
+#pragma once
+
+#include "dsp/ModuleDSPBase.h"
+
+#include <Eigen/Core>
+
+namespace vlx
+{
+// Two-pole trapezoidal state-variable filter whose input is fed back from the
+// band-pass output through a saturating curve, which tames the resonance at high
+// levels. N channels share one set of coefficients; one frame per call, audio thread.
+template <int N>
+class SVFSEMModuleDSP : public ModuleDSPBase<N, SVFSEMModuleDSP<N>>
+{
+public:
+    using Channels = Eigen::Array<float, N, 1>;
+
+    struct Outputs
+    {
+        Channels low, band, high;
+    };
+
+    // Builds the descriptive tables; allocates, so not on the audio thread.
+    explicit SVFSEMModuleDSP (double sampleRate = 48000.0);
+
+    void setSampleRate (double newSampleRate) noexcept;
+    float getInverseSampleRate() const noexcept { return inverseSampleRate; }
+
+    // Highest usable cut-off: the tangent must stay finite, so it sits below Nyquist.
+    float getMaximumFrequency() const noexcept;
+
+    // Frequency is limited to 0 .. getMaximumFrequency(), q to 0.1 .. 66.6.
+    void setCoefficients (float frequencyHz, float q) noexcept;
+    float getDamping() const noexcept { return damping; }
+
+    Outputs process (const Channels& input) noexcept;
+
+    void reset() noexcept;
+
+    // Clears state that became non-finite or denormal, so one bad input cannot
+    // leave the feedback path stuck.
+    void sanitise() noexcept;
+
+    static constexpr float minimumQ = 0.1f;
+    static constexpr float maximumQ = 66.6f;
+    static constexpr float maximumFrequency = 20000.0f;
+
+private:
+    // Feedback shaping: scale, saturated weight, linear weight and hardness.
+    static constexpr float feedbackScale = -2.3573170f;
+    static constexpr float saturatedWeight = -0.37750545f;
+    static constexpr float linearWeight = -0.1621f;
+    static constexpr float hardness = 0.83941f;
+    static constexpr float tanhLimit = 9.0f;
+
+    float inverseSampleRate = 1.0f / 48000.0f;
+    float gain = 0.0f, integratorGain = 0.0f, damping = 1.0f / 0.707f, normaliser = 1.0f;
+    Channels s1 = Channels::Zero(), s2 = Channels::Zero(), band = Channels::Zero();
+};
+
+extern template class SVFSEMModuleDSP<2>;
+} // namespace vlx

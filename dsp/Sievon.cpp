@@ -1,0 +1,87 @@
+#include "dsp/Sievon.h"
+
+#include "dsp/FastMath.h"
+#include "dsp/SafeValue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace vlx::Sievon
+{
+template <typename T, int Channels, int Width>
+Algorithm<T, Channels, Width>::Algorithm()
+{
+    tune (48000.0f);
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::tune (float newSampleRate) noexcept
+{
+    // Rates below a few hertz would push the 10 ms coefficient out of fastExp2's range.
+    module.setSampleRate (newSampleRate >= 8.0f && std::isfinite (newSampleRate) ? newSampleRate : 48000.0f);
+    const float c = smoothingCoefficient (0.01f, static_cast<float> (module.getSampleRate()));
+    for (auto* s : { &frequency, &q, &lowHighMix, &bandMix })
+        s->coefficient = c;
+    lastFrequency = -1.0f; // coefficients depend on the rate
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::reset()
+{
+    module.reset();
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, int numFrames,
+                                             const Frame* const* inputs, Frame* const* outputs, void*, bool snap)
+{
+    frequency.target = clampOrLow (dsp.frequency, 0.0f, Module::maximumFrequency);
+    q.target = clampOrLow (dsp.q, Module::minimumQ, Module::maximumQ);
+    lowHighMix.target = clampOrLow (dsp.lowHighMix, -100.0f, 100.0f) * 0.01f;
+    bandMix.target = clampOrLow (dsp.bandMix, -100.0f, 100.0f) * 0.01f;
+
+    if (snap)
+        for (auto* s : { &frequency, &q, &lowHighMix, &bandMix })
+            s->snap();
+
+    const Frame* in = inputs[0];
+    Frame* out = outputs[0];
+
+    if (! dsp.enabled)
+    {
+        if (out != in)
+            std::copy (in, in + numFrames, out);
+        return;
+    }
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float f = frequency.next();
+        const float resonance = q.next();
+        const float m = lowHighMix.next();
+        const float n = bandMix.next();
+
+        // The tangent only when the smoothed cut-off or Q moved.
+        if (f != lastFrequency || resonance != lastQ)
+        {
+            module.setCoefficients (f, resonance);
+            lastFrequency = f;
+            lastQ = resonance;
+        }
+
+        const auto filtered = module.process (in[i]);
+        const float k = module.getDamping();
+
+        const float bandWeight = n <= 0.0f ? (1.0f + n) * k : (1.0f - n) * k + n;
+        const float mixWeight = std::min (1.0f, 1.0f - std::max (n, 0.0f) + std::abs (m));
+        const Frame mixed = std::min (1.0f, 1.0f + m) * filtered.high + std::min (1.0f, 1.0f - m) * filtered.low;
+        out[i] = mixWeight * mixed - bandWeight * filtered.band;
+    }
+
+    module.sanitise();
+}
+
+template class Algorithm<float, 2, 1>;
+template class Effect<float, 2, 1>;
+} // namespace vlx::Sievon

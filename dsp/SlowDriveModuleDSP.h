@@ -1,0 +1,198 @@
+#pragma once
+
+#include "dsp/FastMath.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/ModuleDSPBase.h"
+#include "dsp/OnePoleSmoother.h"
+#include "dsp/PolynomialClipper.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cmath>
+
+namespace vlx
+{
+// Level-dependent saturator: a polynomial soft clipper whose input magnitude combines the
+// sample with a high-passed RMS of the signal, so sustained loud passages saturate more.
+// N channels processed one frame at a time; the only form used is <2, 0, false>.
+template <int N, int SidechainMode, bool CvEnabled>
+class SlowDriveModuleDSP : public ModuleDSPBase<N, SlowDriveModuleDSP<N, SidechainMode, CvEnabled>>
+{
+    using Base = ModuleDSPBase<N, SlowDriveModuleDSP<N, SidechainMode, CvEnabled>>;
+
+public:
+    // Control values, each limited on use to the range of its parameter.
+    struct Controls
+    {
+        float driveDb = 0.0f;
+        float hardnessPercent = 0.0f;
+        float rmsLevelDb = 0.0f;
+        float rmsAttackMs = 100.0f;
+        float rmsReleaseMs = 100.0f;
+        float highpassHz = 50.0f;
+        float headroomDb = 0.0f;
+        float outputGain = 1.0f;
+    };
+
+    // Builds the descriptive tables and the clipper family; allocates.
+    explicit SlowDriveModuleDSP (double rate = 48000.0)
+    {
+        this->addInput ("Input");
+        this->addInput ("Sidechain Dist");
+        this->addInput ("Sidechain Comp");
+        this->addOutput ("Output");
+        this->addParameter ("Drive", "dB", -24.0f, 24.0f, 0.0f);
+        this->addParameter ("CV", "", -1.0f, 1.0f, 0.0f);
+        this->addParameter ("RMS Level", "dB", -80.0f, 12.0f, 0.0f);
+        this->addParameter ("RMS Attack", "mS", 0.01f, 1000.0f, 100.0f);
+        this->addParameter ("RMS Release", "mS", 0.1f, 10000.0f, 100.0f);
+        this->addParameter ("Highpass Freq", "Hz", 0.0f, 1000.0f, 50.0f);
+        this->addParameter ("Hardness", "%", 0.0f, 100.0f, 0.0f);
+
+        clipper.build();
+        clipper.setSlope (1.0f);
+
+        driveBoost.current = driveBoost.target = 1.0f;
+        driveCut.current = driveCut.target = 1.0f;
+        driveExtra.current = driveExtra.target = 1.0f;
+        rmsWeight.current = rmsWeight.target = 0.0f;
+        hardness.current = hardness.target = 0.0f;
+
+        setSampleRate (rate);
+    }
+
+    // Re-tunes every rate-dependent coefficient and clears the high-pass memories.
+    void setSampleRate (double rate) noexcept
+    {
+        this->sampleRate = rate > 0.0 ? rate : 48000.0;
+        const auto sr = static_cast<float> (this->sampleRate);
+        const float step = 100.0f / sr;
+        for (auto* r : { &driveBoost, &driveCut, &driveExtra, &rmsWeight, &hardness })
+            r->step = step;
+        headroom.coefficient = smoothingCoefficient (0.01f, sr);
+        updateCoefficients();
+        previousInput.fill (0.0f);
+        previousHighpass.fill (0.0f);
+    }
+
+    // Per-block control update; with `snap` the drive and RMS-weight ramps jump.
+    void setControls (const Controls& c, bool snap) noexcept
+    {
+        const float v = std::clamp (c.driveDb, -24.0f, 24.0f);
+        const float w = dbToGain (std::min (v, 12.0f));
+        driveBoost.target = std::max (w, 1.0f);
+        driveCut.target = std::min (w, 1.0f);
+        driveExtra.target = v > 12.0f ? dbToGain (v - 12.0f) : 1.0f;
+        hardness.target = std::clamp (c.hardnessPercent, 0.0f, 100.0f) * 0.01f;
+        rmsWeight.target = dbToGain (std::clamp (c.rmsLevelDb, -80.0f, 12.0f));
+
+        if (snap)
+        {
+            driveBoost.snap();
+            driveCut.snap();
+            driveExtra.snap();
+            rmsWeight.snap();
+        }
+
+        attackSeconds = std::max (std::clamp (c.rmsAttackMs, 0.01f, 1000.0f) * 0.001f, 0.000001f);
+        releaseSeconds = std::max (std::clamp (c.rmsReleaseMs, 0.1f, 10000.0f) * 0.001f, 0.000001f);
+        highpassHz = std::clamp (c.highpassHz, 0.0f, 1000.0f);
+        updateCoefficients();
+
+        headroom.target = dbToGain (-std::clamp (c.headroomDb, -maxHeadroomDb, maxHeadroomDb));
+        outputGain = std::isfinite (c.outputGain) ? c.outputGain : 0.0f;
+    }
+
+    // One frame: `in` and `out` hold N samples each (may alias).
+    void process (const float* in, float* out) noexcept
+    {
+        const float hg = headroom.next();
+        driveBoost.next();
+        const float cut = driveCut.next();
+        const float extra = driveExtra.next();
+        const float weight = rmsWeight.next();
+        hardness.next();
+
+        const float g1 = hg * cut * extra;
+
+        if (driveBoost.current != curveBoost || hardness.current != curveHardness)
+            updateCurve();
+
+        const float outScale = outputGain * cut * extra * preGain;
+
+        for (int ch = 0; ch < N; ++ch)
+        {
+            const auto c = static_cast<std::size_t> (ch);
+            const float s = in[ch];
+            const float u = g1 * s;
+            const float d = u - previousInput[c] + highpassCoefficient * previousHighpass[c];
+            previousInput[c] = u;
+            previousHighpass[c] = d;
+
+            const float p = d * d;
+            float& ms = meanSquare[c];
+            ms = p + (ms < p ? attackCoefficient : releaseCoefficient) * (ms - p);
+
+            const float m = preGain * std::sqrt (u * u + weight * weight * ms);
+            const float k = m > 1.0f ? 1.0f / m : clipper.polynomial (m * m);
+            out[ch] = outScale * s * k;
+        }
+    }
+
+    // Clears state that a non-finite input left behind in the feedback paths.
+    void sanitise() noexcept
+    {
+        for (int ch = 0; ch < N; ++ch)
+        {
+            const auto c = static_cast<std::size_t> (ch);
+            if (! (std::isfinite (meanSquare[c]) && std::isfinite (previousHighpass[c]) && std::isfinite (previousInput[c])))
+                meanSquare[c] = previousHighpass[c] = previousInput[c] = 0.0f;
+        }
+    }
+
+    float getPreGain() const noexcept { return preGain; }
+    float getMeanSquare (int channel) const noexcept { return meanSquare[(std::size_t) channel]; }
+    float getHeadroomGain() const noexcept { return headroom.current; }
+    const PolynomialClipper& getClipper() const noexcept { return clipper; }
+
+private:
+    static constexpr float maxHeadroomDb = 200.0f;
+
+    static float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
+
+    void updateCoefficients() noexcept
+    {
+        const auto sr = static_cast<float> (this->sampleRate);
+        attackCoefficient = envelopeCoefficient (attackSeconds, sr);
+        releaseCoefficient = envelopeCoefficient (releaseSeconds, sr);
+        highpassCoefficient = fastExp (-3.14159265f * highpassHz / sr);
+    }
+
+    void updateCurve() noexcept
+    {
+        curveBoost = driveBoost.current;
+        curveHardness = hardness.current;
+        const float s = std::min (std::max (curveBoost, 1.0f), clipper.maxSlope());
+        const double den = (static_cast<double> (s) - 1.0) * (1.0 - static_cast<double> (curveHardness)) + 1.0;
+        preGain = static_cast<float> (static_cast<double> (s) / den);
+        clipper.setSlope (std::min (static_cast<float> (den), clipper.maxSlope()));
+    }
+
+    PolynomialClipper clipper;
+    OnePoleSmoother headroom;
+    LinearRamp driveBoost, driveCut, driveExtra, rmsWeight, hardness;
+
+    // Placeholder detector times until the first controls arrive.
+    float attackSeconds = 0.001f, releaseSeconds = 0.01f, highpassHz = 5.0f;
+    float attackCoefficient = 0.0f, releaseCoefficient = 0.0f, highpassCoefficient = 0.0f;
+    float outputGain = 1.0f;
+
+    // Curve state: the values it was last computed for, and the pre-gain e.
+    float curveBoost = 1.0f, curveHardness = 0.0f, preGain = 1.0f;
+
+    std::array<float, (std::size_t) N> previousInput {}, previousHighpass {}, meanSquare {};
+};
+
+extern template class SlowDriveModuleDSP<2, 0, false>;
+} // namespace vlx

@@ -1,0 +1,127 @@
+#include "dsp/Transient.h"
+
+#include "dsp/FastMath.h"
+#include "dsp/SafeValue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace vlx::Transient
+{
+namespace
+{
+    constexpr float ratioGuard = 0.00001f;
+    constexpr float levelGuard = 1.0e-9f;
+    constexpr float minimumSeconds = 1.0e-6f;
+
+    // 2^y with y kept where fastExp2 is valid.
+    float boundedExp2 (float y) noexcept { return fastExp2 (clampOrLow (y, -126.0f, 126.0f)); }
+}
+
+template <typename T, int Channels, int Width>
+Algorithm<T, Channels, Width>::Algorithm() noexcept
+{
+    outputGain.current = transientGain.current = sustainGain.current = 1.0f;
+    outputGain.target = transientGain.target = sustainGain.target = 1.0f;
+    sampleRate = 0.0f;
+    tune (48000.0f);
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::tune (float newSampleRate) noexcept
+{
+    if (! (newSampleRate >= 8.0f && std::isfinite (newSampleRate)) || std::abs (newSampleRate - sampleRate) <= 0.001f)
+        return;
+
+    sampleRate = newSampleRate;
+    const float c = smoothingCoefficient (0.01f, sampleRate);
+    for (auto* s : { &outputGain, &transientGain, &sustainGain, &sharpness, &slowGain })
+        s->coefficient = c;
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::Follower::follow (float level, float inverseReleaseSamples,
+                                                      float inverseAttackSamples) noexcept
+{
+    const float r = std::max ({ peak / (level + ratioGuard), level / (envelope + ratioGuard), 1.0f });
+    const float k = -3.1739292f * r / (r + 4.0f);
+    peak = std::max ((peak - level) * boundedExp2 (k * inverseReleaseSamples) + level, level);
+    envelope = (envelope - peak) * boundedExp2 (k * inverseAttackSamples) + peak;
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, int numFrames,
+                                             const Frame* const* inputs, Frame* const* outputs, void*, bool snap)
+{
+    // 20 log10 d = amount / 100 * range.
+    const float amount = clampOrLow (dsp.amount, -100.0f, 100.0f);
+    const float d = boundedExp2 (amount * 0.00166096399f * finiteOrZero (dsp.rangeDb));
+    const float n = dsp.normalise ? 1.0f / std::max (d, 1.0f) : 1.0f;
+    transientGain.target = d * n;
+    sustainGain.target = n;
+    outputGain.target = finiteOrZero (dsp.outputGain);
+    sharpness.target = finiteOrZero (dsp.sharpness);
+    slowGain.target = boundedExp2 (finiteOrZero (dsp.slowLevelDb) * 0.166096404f);
+
+    if (snap)
+        for (auto* s : { &outputGain, &transientGain, &sustainGain, &sharpness, &slowGain })
+            s->snap();
+
+    const auto inverseSamples = [this] (float seconds) {
+        return 1.0f / (std::max (clampOrLow (seconds, 0.0f, 1.0e6f), minimumSeconds) * sampleRate);
+    };
+    const float fastRelease = inverseSamples (dsp.fastRelease), fastAttack = inverseSamples (dsp.fastAttack);
+    const float slowRelease = inverseSamples (dsp.slowRelease), slowAttack = inverseSamples (dsp.slowAttack);
+
+    if (dsp.resetEnvelopes)
+        fast = slow = Follower {};
+
+    const Frame* in = inputs[0];
+    Frame* out = outputs[0];
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float gainOut = outputGain.next();
+        const float gainTransient = transientGain.next();
+        const float gainSustain = sustainGain.next();
+        const float sharp = sharpness.next();
+        const float slowLevel = slowGain.next();
+
+        float shaping = 1.0f;
+        if (dsp.enabled)
+        {
+            const Frame x = in[i];
+            const float level = std::max (std::abs (x (0)), std::abs (x (1)));
+            fast.follow (level, fastRelease, fastAttack);
+            slow.follow (level, slowRelease, slowAttack);
+
+            // Softmax of sharpness * (S, T) / |(S, T)|.
+            const float s = (slow.envelope + levelGuard) * slowLevel;
+            const float t = fast.envelope + levelGuard;
+            const float scale = sharp / std::sqrt (s * s + t * t);
+            const float a = scale * s, b = scale * t;
+            const float m = std::max (a, b);
+            const float ea = fastExp (std::max (a - m, -87.0f));
+            const float eb = fastExp (std::max (b - m, -87.0f));
+            shaping = (ea * gainSustain + eb * gainTransient) / (ea + eb);
+        }
+
+        out[i] = in[i] * (shaping * gainOut);
+        lastShapingGain = shaping;
+    }
+
+    sanitise();
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::sanitise() noexcept
+{
+    for (auto* f : { &fast, &slow })
+        if (! std::isfinite (f->peak) || ! std::isfinite (f->envelope))
+            *f = Follower {};
+}
+
+template class Algorithm<float, 2, 1>;
+template class Effect<float, 2, 1>;
+} // namespace vlx::Transient

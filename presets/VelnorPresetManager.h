@@ -1,0 +1,299 @@
+#pragma once
+
+#include "presets/FactoryPresetSync.h"
+#include "presets/Preset.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+class VelnorAudioProcessor;
+
+using PresetPtr = std::shared_ptr<Preset>;
+using PresetVector = std::vector<PresetPtr>;
+
+// The preset browser's filter; a plain value. Stored with the host project as one-line JSON
+// under "preset_filters" of the processor's host properties.
+struct PresetFilter
+{
+    juce::String prefix;            // folder relative to the preset root, "/"-separated; empty: whole root
+    bool includeSubfolders = true;
+    juce::String phrase;
+    juce::String category;
+    juce::String author;
+    juce::StringArray tags;         // a preset must carry all of them
+    bool favouritesOnly = false;
+};
+
+// One choice of the filters pane with the presets carrying it and those it would leave.
+struct FilterOption
+{
+    juce::String name;
+    int count = 0;
+    int matchCount = 0;
+};
+
+struct PresetGroup
+{
+    juce::String name;              // a category or "no category"
+    PresetVector presets;
+};
+
+struct NestedPresetGroup
+{
+    juce::String name;              // a bank or author, or "no bank" / "unknown"
+    std::vector<PresetGroup> groups;
+};
+
+// Navigation lists derived from the master list, the results and the favourites. The four
+// flat lists keep their identity across rebuilds, so pointers to them stay valid.
+struct PresetLists
+{
+    PresetVector all, favourite, filtered, user;
+    std::vector<PresetGroup> categories;
+    std::vector<NestedPresetGroup> banks;
+    std::vector<NestedPresetGroup> authors;
+};
+
+// The preset store of one plug-in instance: master list, banks, results, navigation lists,
+// favourites, the current preset with its modified mark and the A/B comparison slots.
+// Shared data is guarded by the processor's stateLock; listeners are called on the message
+// thread.
+class VelnorPresetManager : public juce::AudioProcessorListener,
+                            public juce::ActionBroadcaster,
+                            public juce::ActionListener,
+                            private juce::Timer
+{
+public:
+    using PresetFilter = ::PresetFilter;
+
+    struct Bank
+    {
+        juce::String name;
+        juce::Image artwork;
+        int count = 0;
+    };
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void filteredPresetsChanged (VelnorPresetManager&) {}
+        virtual void favouritesChanged (VelnorPresetManager&) {}
+        virtual void presetsChanged (VelnorPresetManager&) {}
+        virtual void currentPresetChanged (VelnorPresetManager&) {}
+        virtual void currentListChanged (VelnorPresetManager&) {}
+        virtual void modifiedStateChanged (VelnorPresetManager&) {}
+        virtual void comparisonSlotsChanged (VelnorPresetManager&) {}
+        virtual void banksChanged (VelnorPresetManager&) {}
+        virtual void scanStateChanged (VelnorPresetManager&) {}
+    };
+
+    static constexpr const char* noCategoryName = "no category";
+    static constexpr const char* noBankName = "no bank";
+    static constexpr const char* unknownAuthorName = "unknown";
+    static constexpr const char* noPresetName = "no preset selected";
+
+    // Creates rootFolder when missing (a failure is ignored) and listens to its own
+    // broadcaster. Starts no thread; initialise() follows once the processor's lock exists.
+    VelnorPresetManager (VelnorAudioProcessor& processor, juce::File rootFolder,
+                         std::unique_ptr<Preset::Validator> presetValidator,
+                         std::unique_ptr<Preset::Validator> legacyPresetValidator,
+                         std::unique_ptr<Preset::Hasher> hasher);
+    ~VelnorPresetManager() override;
+
+    // Loads the default preset, the favourites and the index cache, starts the scan thread
+    // (factory installation, then a full scan or a confirmation of the cache), takes the
+    // first snapshot for the comparison slots and starts following parameter changes.
+    // Called once, on the thread that builds the processor.
+    void initialise();
+
+    // True from the start of a scan until the message thread has handled its end.
+    bool isScanning() const noexcept { return scanThread != nullptr; }
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    // Any thread, the audio thread included: no lock, no allocation, no file access.
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    void actionListenerCallback (const juce::String& message) override;
+
+    void toggleFavourite (const juce::String& hash);
+    bool isFavourite (const Preset& preset) const;
+
+    std::shared_ptr<Bank> getSelectedBank();
+    PresetFilter getFilter();
+    std::vector<FilterOption> getCategories (bool addGeneric);
+    std::vector<FilterOption> getTags();
+
+    //==============================================================================
+    // Loading, comparison and stepping (message thread; loadPreset also while the processor
+    // is built). A preset whose file is missing, damaged or foreign is not applied and
+    // changes nothing: the reader's message is returned.
+    juce::Result loadPreset (const PresetPtr& preset, bool rememberAuthor, bool respectLocks);
+    void resetSlots();
+    void setCurrentList (PresetVector* list);
+    void setActiveSlot (int slot);
+    void copyActiveSlotToOther();
+
+    // Step through [first, last). Presets that cannot be loaded are passed over in the
+    // direction of the step; the first failure is returned when none could be loaded.
+    juce::Result selectPreviousPreset (PresetVector::const_iterator first, PresetVector::const_iterator last, bool wrap);
+    juce::Result selectNextPreset (PresetVector::const_iterator first, PresetVector::const_iterator last, bool wrap);
+
+    juce::String getCurrentPresetName();
+
+    //==============================================================================
+    // Navigation lists and orders (message thread, or under the state lock).
+    void rebuildLists();
+    void sortResults();
+
+    bool comparePresets (const PresetPtr& a, const PresetPtr& b) const;
+    bool compareResults (const PresetPtr& a, const PresetPtr& b) const;
+    bool compareCategoryGroups (const PresetGroup& a, const PresetGroup& b) const;
+    bool compareBankGroups (const NestedPresetGroup& a, const NestedPresetGroup& b) const;
+    bool compareAuthorGroups (const NestedPresetGroup& a, const NestedPresetGroup& b) const;
+
+    // The first folder below the preset root; empty for a file directly in the root or
+    // outside it.
+    juce::String getBankName (const juce::File& file) const;
+
+    // The file's path below the preset root with "/" between components; the framework's
+    // relative path (starting with "..") for a file outside it.
+    juce::String getRelativePath (const juce::File& file) const;
+
+    //==============================================================================
+    // Installs a new master list: reloads the current preset from its file when the list
+    // holds it, rebuilds the banks and the featured authors and re-applies the filter.
+    // Takes the state lock; message thread, or the thread that builds the processor.
+    void setPresets (const PresetVector& list);
+
+    // Recomputes results and the filter options, sorts the results and rebuilds the
+    // navigation lists.
+    void applyFilter();
+
+    // Stores the filter as one-line JSON under "preset_filters" of the host-state properties.
+    void saveFilterState();
+
+    // Clears category, author, tags and favourites-only (bank and phrase stay), stores the
+    // filter and re-applies it.
+    void resetFilters();
+
+    // For the processor's state restore, after the host properties were replaced: when they
+    // hold "preset_filters", the stored filter replaces the current one (missing members take
+    // their initial values; a prefix naming no bank is cleared) and is applied.
+    void restoreFilterState();
+
+    //==============================================================================
+    // Start-up files of the preset root and the scan (message thread unless noted).
+
+    // Hash of the set of preset paths below root, folder by folder; needs a directory walk
+    // but no file contents. Any thread; gives an empty text when stop becomes set.
+    static juce::String computeTreeHash (const juce::File& root, const std::atomic<bool>* stop = nullptr);
+
+    // Writes ".cache" (the tree hash and one entry per preset of the master list).
+    void saveCache();
+
+    // Writes ".favorites" (one hash per line, CR LF).
+    void saveFavourites();
+
+    // Empties the library and scans the preset root again, without factory installation
+    // or tree-hash test. Does nothing while a scan thread exists.
+    void rescan();
+
+    // Replaces the ".default" folder by one holding the given state as "default.vlx"; a state
+    // without "plugin_id" leaves the folder empty and the default preset unchanged.
+    juce::Result saveDefaultPreset (const juce::var& processorState, const juce::var& midiMappings);
+
+    // A copy of the last factory installation's outcome; any thread.
+    SyncOutcome getSyncOutcome();
+
+    // Size caps for the files of the preset root, which come from outside.
+    static JsonLimits getCacheLimits() { return { 64 * 1024 * 1024, 4 }; }
+    static JsonLimits getCacheEntryLimits() { return { 4 * 1024 * 1024, 8 }; }
+    static constexpr juce::int64 maxListFileBytes = 4 * 1024 * 1024;    // ".favorites", ".featured"
+
+    //==============================================================================
+    // Fields. Those shared with the processor and the browser are guarded by the processor's
+    // stateLock while they are replaced or copied.
+    VelnorAudioProcessor& processor;
+    juce::File rootFolder;
+    std::unique_ptr<Preset::Validator> presetValidator;
+    std::unique_ptr<Preset::Validator> legacyPresetValidator;
+    std::unique_ptr<Preset::Hasher> hasher;
+    PresetVector scanResults;
+    PresetVector presets;
+    std::vector<std::shared_ptr<Bank>> banks;
+    PresetVector results;
+    PresetPtr defaultPreset;
+    PresetPtr currentPreset;
+    juce::String restoredPresetName;
+    std::atomic<bool> modified { false };
+    std::unordered_set<juce::String> favourites;
+    std::unordered_set<juce::String> featured;      // lower-cased author names
+    PresetFilter filter;
+    int sortColumn = 0;                             // 0 name, 1 category, 2 author, 3 bank
+    bool favouritesFirst = true;
+    bool sortDescending = false;
+    std::vector<FilterOption> categoryOptions;
+    std::vector<FilterOption> authorOptions;
+    std::vector<FilterOption> tagOptions;
+    int activeSlot = 0;                             // 0 is A, 1 is B
+    juce::var slotStates[2];
+    std::atomic<bool> slotsIdentical { true };
+    PresetLists lists;
+    PresetVector* currentList = nullptr;
+    juce::ListenerList<Listener> listeners;
+    std::unique_ptr<std::thread> scanThread;
+    std::mutex scanMutex;
+    std::atomic<bool> stopFlag { false };
+    std::atomic<float> scanProgress { 0.0f };
+    std::atomic<int> scanFoundCount { 0 };
+    juce::String cachedTreeHash;                    // written under scanMutex once a scan can run
+    SyncOutcome syncOutcome;
+    std::mutex outcomeMutex;
+
+    // Set once a cached index was confirmed in this process; shared by every instance.
+    static std::atomic<bool> cacheConfirmed;
+
+    // Set once a factory installation ended up to date or synced in this process.
+    static std::atomic<bool> syncDone;
+
+    //==============================================================================
+    // Scan thread bodies; public so that tests and benchmarks can run them directly.
+    void runScanThread (bool cacheLoaded);
+    void scanPresets();
+
+    // Appends preset to list unless it lies below ".default" or "Unused Presets".
+    void addScannedPreset (PresetVector& list, const PresetPtr& preset) const;
+
+private:
+    void joinScanThread();
+    void startScanThread (std::function<void()> body);
+    bool loadCache();
+    void loadDefaultPreset();
+    void loadFavourites();
+    void loadFeatured();
+    PresetPtr readPresetFile (const juce::File& file) const;
+    void writeHandOver (const PresetVector& list);
+    bool hasUsableRoot() const;
+    static bool isExcludedFromScan (const juce::String& relativePath);
+    juce::Result step (PresetVector::const_iterator first, PresetVector::const_iterator last, bool wrap, int direction);
+    void notifyParameterChanged();
+    void timerCallback() override;
+
+    // Set by parameter changes on any thread; the message-thread timer turns it into the
+    // "parameter_changed" notification, since the audio thread may neither lock nor allocate.
+    std::atomic<bool> parameterChangePending { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelnorPresetManager)
+};

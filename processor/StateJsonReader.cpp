@@ -1,0 +1,282 @@
+#include "processor/StateJsonReader.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// The framework accumulates integer parts in 64 bits and exponents in 32 bits without
+// overflow checks; these digit counts (after leading zeros) are always safe.
+constexpr int maxIntegerDigits = 18;
+constexpr int maxExponentDigits = 9;
+
+bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+
+float saturateToFloat (double value) noexcept
+{
+    if (std::isnan (value))
+        return 0.0f;
+
+    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+    return static_cast<float> (juce::jlimit (-largest, largest, value));
+}
+
+// Rough decimal exponent of a number that from_chars found out of range: positive for an
+// overflow, negative for an underflow.
+long long decimalMagnitude (const char* p, const char* end) noexcept
+{
+    long long magnitude = 0;
+    bool seenNonZero = false;
+
+    for (; p != end && isDigit (*p); ++p)
+        if (seenNonZero || *p != '0')
+        {
+            seenNonZero = true;
+            ++magnitude;
+        }
+
+    if (p != end && *p == '.')
+        for (++p; p != end && isDigit (*p); ++p)
+        {
+            if (seenNonZero)
+                continue;
+            if (*p != '0')
+                seenNonZero = true;
+            else
+                --magnitude;
+        }
+
+    if (p != end && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        const bool negative = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+'))
+            ++p;
+
+        long long exponent = 0;
+        for (; p != end && isDigit (*p); ++p)
+            exponent = std::min (exponent * 10 + (*p - '0'), 1000000000LL);
+
+        magnitude += negative ? -exponent : exponent;
+    }
+
+    return magnitude;
+}
+
+// The leading decimal number of a text, read locale-independently; 0 when there is none.
+double leadingNumber (const juce::String& text)
+{
+    const auto trimmed = text.trimStart().toStdString();
+    const char* begin = trimmed.data();
+    const char* end = begin + trimmed.size();
+
+    if (begin != end && *begin == '+')
+    {
+        ++begin;
+        if (begin != end && *begin == '-')
+            return 0.0;
+    }
+
+    double value = 0.0;
+    const auto result = std::from_chars (begin, end, value, std::chars_format::general);
+
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        const bool negative = *begin == '-';
+        if (decimalMagnitude (begin + (negative ? 1 : 0), end) <= 0)
+            return negative ? -0.0 : 0.0;
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+
+    return result.ec == std::errc() ? value : 0.0;
+}
+int hexValue (juce::juce_wchar c) noexcept
+{
+    if (c >= '0' && c <= '9') return static_cast<int> (c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<int> (c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<int> (c - 'A' + 10);
+    return -1;
+}
+
+// The UTF-16 unit of a "\uXXXX" escape starting at p, or -1.
+int escapedUnit (juce::String::CharPointerType p) noexcept
+{
+    if (*p != '\\' || p[1] != 'u')
+        return -1;
+
+    int unit = 0;
+    for (int i = 2; i < 6; ++i)
+    {
+        const auto digit = hexValue (p[i]);
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+
+    return unit;
+}
+} // namespace
+
+juce::String StateJsonReader::joinSurrogatePairs (const juce::String& text)
+{
+    if (! text.containsIgnoreCase ("\\uD"))
+        return text;
+
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8());
+
+    juce::juce_wchar quote = 0;
+    auto p = text.getCharPointer();
+    auto copiedUpTo = p;
+
+    while (! p.isEmpty())
+    {
+        const auto here = p;
+        const auto c = p.getAndAdvance();
+
+        if (quote == 0)
+        {
+            if (c == '"' || c == '\'')
+                quote = c;
+            continue;
+        }
+
+        if (c == quote)
+        {
+            quote = 0;
+            continue;
+        }
+
+        if (c != '\\')
+            continue;
+
+        const auto high = escapedUnit (here);
+        const auto low = high >= 0xd800 && high < 0xdc00 ? escapedUnit (here + 6) : -1;
+
+        if (low >= 0xdc00 && low < 0xe000)
+        {
+            result.appendCharPointer (copiedUpTo, here);
+            result += juce::String::charToString (static_cast<juce::juce_wchar> (0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00)));
+            p = here + 12;
+            copiedUpTo = p;
+        }
+        else if (! p.isEmpty())
+        {
+            ++p;   // the escaped character, which may be a quote
+        }
+    }
+
+    result.appendCharPointer (copiedUpTo, p);
+    return result;
+}
+
+juce::String StateJsonReader::checkText (const juce::String& text, const Limits& limits)
+{
+    if (text.getNumBytesAsUTF8() > static_cast<size_t> (limits.maxBytes))
+        return "text larger than " + juce::String (limits.maxBytes) + " bytes";
+
+    int depth = 0;
+    juce::juce_wchar quote = 0;          // the quote of the open string, 0 outside strings
+    juce::juce_wchar previous = 0;       // last two characters outside strings
+    juce::juce_wchar beforePrevious = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (quote != 0)
+        {
+            if (c == '\\')
+            {
+                if (p.isEmpty())
+                    break;
+                ++p;
+            }
+            else if (c == quote)
+            {
+                quote = 0;
+            }
+            continue;
+        }
+
+        // The framework's parser accepts strings in single quotes too.
+        if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '{' || c == '[')
+        {
+            if (++depth > limits.maxDepth)
+                return "nested deeper than " + juce::String (limits.maxDepth) + " levels";
+        }
+        else if (c == '}' || c == ']')
+        {
+            depth = std::max (0, depth - 1);
+        }
+        else if (isDigit (c) && ! isDigit (previous) && previous != '.')
+        {
+            const bool exponent = previous == 'e' || previous == 'E'
+                                  || ((previous == '+' || previous == '-') && (beforePrevious == 'e' || beforePrevious == 'E'));
+            int significant = c != '0' ? 1 : 0;
+
+            while (isDigit (*p))
+            {
+                if (significant > 0 || *p != '0')
+                    ++significant;
+                ++p;
+            }
+
+            if (significant > (exponent ? maxExponentDigits : maxIntegerDigits))
+                return "number with too many digits";
+
+            beforePrevious = previous;
+            previous = '0';
+            continue;
+        }
+
+        beforePrevious = previous;
+        previous = c;
+    }
+
+    return {};
+}
+
+juce::var StateJsonReader::parse (const juce::String& text, const Limits& limits, juce::String* error)
+{
+    auto reason = checkText (text, limits);
+
+    juce::var parsed;
+    if (reason.isEmpty())
+        if (const auto result = juce::JSON::parse (joinSurrogatePairs (text), parsed); result.failed())
+            reason = result.getErrorMessage();
+
+    if (reason.isNotEmpty())
+    {
+        if (error != nullptr)
+            *error = reason;
+        return {};
+    }
+
+    return parsed;
+}
+
+float StateJsonReader::toFloat (const juce::var& value) noexcept
+{
+    if (value.isString())
+    {
+        try
+        {
+            return saturateToFloat (leadingNumber (value.toString()));
+        }
+        catch (...)
+        {
+            return 0.0f;
+        }
+    }
+
+    if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
+        return saturateToFloat (static_cast<double> (value));
+
+    return 0.0f;
+}
