@@ -20,7 +20,7 @@ endfunction()
 
 orbisk_add_layer(orbisk_dsp DIRS dsp)
 orbisk_add_layer(orbisk_core DIRS processor presets DEPS orbisk_dsp)
-orbisk_add_layer(orbisk_ui DIRS ui pages DEPS orbisk_core)
+orbisk_add_layer(orbisk_ui DIRS ui pages DEPS orbisk_core orbisk_resources)
 
 # The bundle's factory entry (createPluginFilter) is pulled from orbisk_core.
 target_link_libraries(Orbisk_VST3 PRIVATE orbisk_ui orbisk_core orbisk_dsp)

@@ -52,6 +52,7 @@ template <typename T, int Channels, int Width>
 void Algorithm<T, Channels, Width>::tune (float rate) noexcept
 {
     sampleRate = rate;
+    lastFilterHz = std::numeric_limits<float>::quiet_NaN(); // the low-pass terms depend on the rate
     const float c = smoothingCoefficient (smoothingSeconds, rate);
     for (auto& s : smoothers)
         s.coefficient = c;
@@ -113,12 +114,25 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
 
         const auto& pre = preEmphasis[0].coefficientsFor (emphasisNow, emphasisHz, emphasisQ);
         const auto& de = deEmphasis[0].coefficientsFor (-emphasisNow, emphasisHz, emphasisQ);
+        const bool deFinite = ToneFilter::isFinite (de);
 
-        const float w = std::clamp (smoothers[filterHz].current, 0.0f, lowpassLimitHz) * radiansPerHz;
-        const float lowpassScale = 1.0f / (w + 2.0f);
+        // The divisions only when their smoothed inputs moved.
+        const float filterNow = smoothers[filterHz].current;
+        if (filterNow != lastFilterHz)
+        {
+            lastFilterHz = filterNow;
+            lowpassW = std::clamp (filterNow, 0.0f, lowpassLimitHz) * radiansPerHz;
+            lowpassScale = 1.0f / (lowpassW + 2.0f);
+        }
+        const float w = lowpassW;
 
         // Always <= 1; the floor of 1 also guards a negative amount.
-        const float compensation = 1.0f / std::max (1.0f, amountNow * 0.005f * saturationPercent + 1.0f);
+        if (amountNow != lastAmount || saturationPercent != lastSaturationPercent)
+        {
+            lastAmount = amountNow;
+            lastSaturationPercent = saturationPercent;
+            compensation = 1.0f / std::max (1.0f, amountNow * 0.005f * saturationPercent + 1.0f);
+        }
 
         const Frame frame = in[i];
         Frame result;
@@ -139,7 +153,9 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
             const float e = sign * crushNow * (std::trunc (steps * t) * inverseSteps - t) / (std::abs (t) + quantiserFloor);
 
             const float q = ((e + l) * s + hissNow * 0.5f * p) * amountNow;
-            result (ch) = compensation * (deEmphasis[c].process (q, de) + s);
+            // At amount 0 the de-emphasis, once clear, stays clear and adds exactly 0.
+            const float emphasised = q == 0.0f && deFinite && deEmphasis[c].isClear() ? 0.0f : deEmphasis[c].process (q, de);
+            result (ch) = compensation * (emphasised + s);
         }
         out[i] = result;
     }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace vlx::Asperity
 {
@@ -98,6 +99,10 @@ private:
     std::array<float, 2> lowpassInput {}, lowpassOutput {};
     PoissonNoise noise;
     PolynomialClipper clipper;
+
+    // Per-frame terms kept while their inputs stay bit-identical (NaN never matches).
+    float lastFilterHz = std::numeric_limits<float>::quiet_NaN(), lowpassW = 0.0f, lowpassScale = 0.5f;
+    float lastAmount = std::numeric_limits<float>::quiet_NaN(), lastSaturationPercent = 0.0f, compensation = 1.0f;
 };
 
 /** The "Noise" node: one Algorithm, re-tuned to the rate it is processed at; the

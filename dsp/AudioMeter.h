@@ -159,9 +159,15 @@ void AudioMeter<T, Channels, Width>::Algorithm::run (int numFrames, const Frame*
         {
             const Frame value = detect (*detectors[p], channelMap (inputs[p][i]));
             auto& pair = (*displays)[p];
-            pair.first->push (value (0));
-            pair.second->push (value (1));
+            pair.first->pushDeferred (value (0));
+            pair.second->pushDeferred (value (1));
         }
+    }
+
+    for (size_t p = 0; p < numPorts; ++p)
+    {
+        (*displays)[p].first->publish();
+        (*displays)[p].second->publish();
     }
 
     // A NaN or infinity would otherwise stay in the detector until the next reset.

@@ -63,9 +63,42 @@ public:
         intervalMin = intervalMax = value;
     }
 
+    // As push, for a caller that calls publish() after its last push of a chunk. With
+    // one-sample intervals on a one-pair ring every push overwrites the single pair, so
+    // only the last one is converted to dB, once, in publish(): the pair a reader finds
+    // after the chunk is the one push would have left. Other layouts push at once.
+    void pushDeferred (float value) noexcept
+    {
+        if (interval != 1 || mask != 0)
+        {
+            push (value);
+            return;
+        }
+
+        pendingMin = intervalMin;
+        pendingMax = intervalMax;
+        pending = true;
+        countdown = interval;
+        intervalMin = intervalMax = value;
+    }
+
+    // Stores the pair held back by pushDeferred, if any.
+    void publish() noexcept
+    {
+        if (! pending)
+            return;
+        pending = false;
+        const float a = derived().toDisplay (pendingMin);
+        const float b = pendingMax == pendingMin ? a : derived().toDisplay (pendingMax);
+        const int index = writeIndex.load (std::memory_order_relaxed);
+        store (index, a < b ? a : b, a < b ? b : a);
+        writeIndex.store ((index + 1) & mask, std::memory_order_release);
+    }
+
     // Every pair and the open interval to resetLevel; the write position stays.
     void reset() noexcept
     {
+        pending = false;
         const float shown = derived().toDisplay (resetLevel);
         for (int i = 0; i <= mask; ++i)
             store (i, shown, shown);
@@ -114,4 +147,6 @@ private:
     float intervalMax = 0.0f;
     int countdown = 0;
     int interval = 1;
+    float pendingMin = 0.0f, pendingMax = 0.0f; // interval held back by pushDeferred
+    bool pending = false;
 };

@@ -211,7 +211,7 @@ public:
 
         const float curve = input[2];
         for (int i = 0; i < 2; ++i)
-            signedGain[i] = shapeGain (gainNext (gain[i]), curve);
+            signedGain[i] = shapeGain (i, gainNext (gain[i]), curve);
 
         for (int i = 0; i < 2; ++i)
         {
@@ -257,7 +257,7 @@ private:
     }
 
     // sign(g) |g|^(1 / curve); the linear curve needs no power.
-    float shapeGain (float g, float curve) noexcept
+    float shapeGain (int line, float g, float curve) noexcept
     {
         if (curve == 1.0f)
             return g;
@@ -265,8 +265,18 @@ private:
         {
             lastCurve = curve;
             inverseCurve = 1.0f / curve;
+            shapedInput[0] = shapedInput[1] = -1.0f; // no valid cached power
         }
-        const float magnitude = std::pow (std::abs (g), inverseCurve);
+        // The gain rests on its target most of the time: reuse the power for a
+        // bit-identical magnitude (|g| >= 0, so -1 never matches).
+        auto& lastMagnitude = shapedInput[line];
+        auto& magnitude = shapedOutput[line];
+        const float a = std::abs (g);
+        if (a != lastMagnitude)
+        {
+            lastMagnitude = a;
+            magnitude = std::pow (a, inverseCurve);
+        }
         return g < 0.0f ? -magnitude : magnitude;
     }
 
@@ -297,5 +307,6 @@ private:
 
     float signedGain[2] {}, lineOutput[2] {};
     float lastCurve = 1.0f, inverseCurve = 1.0f;
+    float shapedInput[2] { -1.0f, -1.0f }, shapedOutput[2] {}; // per line: last |g| and |g|^(1 / curve)
 };
 } // namespace vlx

@@ -63,6 +63,16 @@ public:
         return process (v, computeCoefficients (gainDb, frequencyHz, q));
     }
 
+    // True when both integrators are exactly zero: a zero input then yields exactly zero
+    // and leaves them at zero, for any finite coefficients.
+    bool isClear() const noexcept { return s1 == 0.0f && s2 == 0.0f; }
+
+    static bool isFinite (const Coefficients& c) noexcept
+    {
+        return std::isfinite (c.g) && std::isfinite (c.k) && std::isfinite (c.hpWeight)
+               && std::isfinite (c.bpWeight) && std::isfinite (c.lpWeight);
+    }
+
     // Clears integrators that a non-finite input left behind.
     void sanitise() noexcept
     {

@@ -29,7 +29,13 @@ public:
 
     float next() noexcept
     {
-        state = static_cast<std::uint32_t> ((static_cast<std::uint64_t> (state) * 48271u) % modulus);
+        // x mod (2^31 - 1) by folding the high bits onto the low ones: x < 2^47, so one
+        // fold and one conditional subtraction give the exact remainder.
+        const std::uint64_t x = static_cast<std::uint64_t> (state) * 48271u;
+        std::uint64_t r = (x & modulus) + (x >> 31);
+        if (r >= modulus)
+            r -= modulus;
+        state = static_cast<std::uint32_t> (r);
         return static_cast<float> (state) * scale + offset;
     }
 

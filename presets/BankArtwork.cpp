@@ -1,5 +1,7 @@
 #include "presets/BankArtwork.h"
 
+#include "presets/JsonHelpers.h"
+
 namespace
 {
 int readBigEndian16 (const juce::uint8* p)    { return (p[0] << 8) | p[1]; }
@@ -109,17 +111,8 @@ bool BankArtwork::isWithinPixelCap (int width, int height)
 
 juce::Image BankArtwork::load (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
-        return {};
-
-    juce::FileInputStream input (file);
-    if (! input.openedOk())
-        return {};
-
-    // Bounded read: the file may have grown since its size was checked.
     juce::MemoryBlock bytes;
-    input.readIntoMemoryBlock (bytes, static_cast<ssize_t> (maxFileBytes + 1));
-    if (static_cast<juce::int64> (bytes.getSize()) > maxFileBytes)
+    if (! readFileWithinLimit (file, maxFileBytes, bytes))
         return {};
 
     int width = 0, height = 0;

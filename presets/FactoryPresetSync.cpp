@@ -115,6 +115,33 @@ bool matchesGlob (const juce::String& name, const juce::String& glob)
     return name.equalsIgnoreCase (glob);
 }
 
+// Creates folder with its parents. Another instance may create any of them at the same
+// moment, which is no failure, so each level is tested again after its own attempt.
+bool ensureFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+
+    const auto parent = folder.getParentDirectory();
+    if (parent == folder || ! ensureFolder (parent))
+        return false;
+
+    return folder.createDirectory().wasOk() || folder.isDirectory();
+}
+
+// The file itself when nothing is there (not even a dangling link), else the first free
+// "<name> 2", "<name> 3"...
+juce::File getUnusedSibling (const juce::File& file)
+{
+    auto isFree = [] (const juce::File& f) { return ! f.exists() && ! f.isSymbolicLink(); };
+
+    auto candidate = file;
+    for (int n = 2; ! isFree (candidate); ++n)
+        candidate = file.getSiblingFile (file.getFileName() + " " + juce::String (n));
+
+    return candidate;
+}
+
 // JUCE's copy reports success before its buffered stream is flushed, so the copy is compared.
 bool copyFileVerified (const juce::File& source, const juce::File& target)
 {
@@ -268,13 +295,16 @@ void FactoryPresetSync::perform (const std::atomic<bool>& stopRequest)
     }
 
     errno = 0;
-    if (! presetRoot.isDirectory() && presetRoot.createDirectory().failed())
+    if (! ensureFolder (presetRoot))
     {
         fail (2, "probe", presetRoot.getFullPathName(), "cannot create files in the preset folder");
         return;
     }
 
-    const auto probe = presetRoot.getChildFile (probeFileName);
+    // Its own name per run: instances that start together probe at the same moment, and
+    // one's delete would otherwise break the other's write.
+    const auto probe = presetRoot.getChildFile (probeFileName + juce::String ("-")
+                                                + juce::String::toHexString (juce::Random().nextInt64()));
     errno = 0;
     const bool probeWritten = probe.replaceWithText ("probe", false, false, "\r\n");
     const auto probeError = errno;
@@ -288,7 +318,8 @@ void FactoryPresetSync::perform (const std::atomic<bool>& stopRequest)
     }
 
     FactorySyncLock lock (getLockFile());
-    const auto lockResult = lock.enter (lockTimeoutMs);
+    ensureFolder (getLockFile().getParentDirectory());
+    const auto lockResult = lock.enter (lockTimeoutMs, &stopRequest);
 
     if (lockResult != FactorySyncLock::Result::acquired)
     {
@@ -307,7 +338,6 @@ bool FactoryPresetSync::acceptManifest (const juce::File& manifestFile)
 {
     const auto manifestPath = manifestFile.getFullPathName();
 
-    errno = 0;
     if (! manifestFile.existsAsFile())
     {
         errno = 0;
@@ -320,7 +350,7 @@ bool FactoryPresetSync::acceptManifest (const juce::File& manifestFile)
 
     errno = 0;
     const auto manifest = readJsonFileWithinLimits (manifestFile, manifestLimits);
-    if (! manifest.isObject())
+    if (! manifest.isObject() || manifest.isArray())
     {
         fail (4, "payload", manifestPath, "payload.json could not be parsed");
         return false;
@@ -605,9 +635,7 @@ bool FactoryPresetSync::migrateLegacyLayout (const std::atomic<bool>& stopReques
 
     // A backup never merges into an earlier one, and it is compared byte for byte before
     // anything of the preset root goes.
-    auto backup = presetRoot.getSiblingFile ("Old Presets");
-    if (backup.exists())
-        backup = backup.getNonexistentSibling();
+    const auto backup = getUnusedSibling (presetRoot.getSiblingFile ("Old Presets"));
 
     juce::File failedPath;
     errno = 0;
@@ -658,7 +686,7 @@ bool FactoryPresetSync::migrateLegacyLayout (const std::atomic<bool>& stopReques
             return abandon (file, "could not copy a user preset for migration; presets left in place");
     }
 
-    const auto replaced = presetRoot.getSiblingFile (presetRoot.getFileName() + ".replaced").getNonexistentSibling();
+    const auto replaced = getUnusedSibling (presetRoot.getSiblingFile (presetRoot.getFileName() + ".replaced"));
 
     errno = 0;
     if (! presetRoot.moveFileTo (replaced))
@@ -728,7 +756,10 @@ bool FactoryPresetSync::installPayload (const std::atomic<bool>& stopRequest)
             const auto path = getText (entry, "path");
             const bool ifAbsent = getText (entry, "policy") == "if_absent";
 
-            if (! copyEntry (stagingFolder.getChildFile (path), resolveDestination (path), ifAbsent, stopRequest))
+            // Backslashes separate folders in the source too, so a manifest written on Windows
+            // names the same staged item everywhere.
+            const auto source = stagingFolder.getChildFile (path.replaceCharacter ('\\', '/'));
+            if (! copyEntry (source, resolveDestination (path), ifAbsent, stopRequest))
                 return false;
         }
     }
@@ -784,7 +815,7 @@ bool FactoryPresetSync::replaceFileAtomically (const juce::File& source, const j
 
     const auto parent = destination.getParentDirectory();
     errno = 0;
-    if (! parent.isDirectory() && parent.createDirectory().failed())
+    if (! ensureFolder (parent))
     {
         fail (6, "copy", parent.getFullPathName(), "could not create destination folder");
         return false;

@@ -22,11 +22,14 @@ FactorySyncLock::~FactorySyncLock()
 #if JUCE_WINDOWS
 
 // A named kernel mutex: no file that another user could plant.
-FactorySyncLock::Result FactorySyncLock::enter (int timeoutMs)
+FactorySyncLock::Result FactorySyncLock::enter (int timeoutMs, const std::atomic<bool>* stop)
 {
     exit();
     named = std::make_unique<juce::InterProcessLock> (file.getFileName());
-    held = named->enter (juce::jmax (0, timeoutMs));
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + juce::jmax (0, timeoutMs);
+    while (! (held = named->enter (10)))
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline || (stop != nullptr && stop->load()))
+            break;
     if (! held)
         named.reset();
     return held ? Result::acquired : Result::timedOut;
@@ -47,7 +50,7 @@ bool FactorySyncLock::isHeld() const noexcept
 
 #else
 
-FactorySyncLock::Result FactorySyncLock::enter (int timeoutMs)
+FactorySyncLock::Result FactorySyncLock::enter (int timeoutMs, const std::atomic<bool>* stop)
 {
     exit();
     error = {};
@@ -87,7 +90,7 @@ FactorySyncLock::Result FactorySyncLock::enter (int timeoutMs)
             return Result::unavailable;
         }
 
-        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline || (stop != nullptr && stop->load()))
             break;
 
         juce::Thread::sleep (10);

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <memory>
 
 // An exclusive lock shared by every thread and process of one user that names the same
@@ -16,9 +17,10 @@ public:
     explicit FactorySyncLock (juce::File lockFile);
     ~FactorySyncLock();
 
-    // Polls until the lock is had or timeoutMs has passed. unavailable: the lock file cannot
+    // Polls until the lock is had, timeoutMs has passed or `stop` turns true (then timedOut,
+    // so a closing plug-in never waits out the time-out). unavailable: the lock file cannot
     // be opened (getError says why); no lock is held then.
-    Result enter (int timeoutMs);
+    Result enter (int timeoutMs, const std::atomic<bool>* stop = nullptr);
     void exit();
 
     bool isHeld() const noexcept;

@@ -1,5 +1,9 @@
 #include "presets/JsonHelpers.h"
 
+#include "processor/StateJsonReader.h"
+
+#include <limits>
+
 juce::var getJsonProperty (const juce::var& object, const juce::String& key, const juce::var& fallback)
 {
     if (auto* dynamicObject = object.getDynamicObject())
@@ -57,70 +61,35 @@ juce::var flattenJsonObject (const juce::var& object)
     return result;
 }
 
-int getJsonNestingDepth (const juce::String& text, int stopAbove)
-{
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-
-        if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '{' || c == '[')
-        {
-            deepest = std::max (deepest, ++depth);
-            if (deepest > stopAbove)
-                return deepest;
-        }
-        else if (c == '}' || c == ']')
-        {
-            depth = std::max (0, depth - 1);
-        }
-    }
-
-    return deepest;
-}
-
 juce::var parseJsonWithinLimits (const juce::String& text, const JsonLimits& limits)
 {
-    if (getJsonNestingDepth (text, limits.maxDepth) > limits.maxDepth)
-        return {};
+    // One guarded parser for all outside JSON: it also refuses number literals that would
+    // overflow inside the framework's reader.
+    StateJsonReader::Limits checked;
+    checked.maxBytes = static_cast<int> (juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), limits.maxBytes));
+    checked.maxDepth = limits.maxDepth;
+    return StateJsonReader::parse (text, checked);
+}
 
-    juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed())
-        return {};
+bool readFileWithinLimit (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
 
-    return parsed;
+    if (! file.existsAsFile() || file.getSize() > maxBytes)
+        return false;
+
+    juce::FileInputStream input (file);
+    if (! input.openedOk())
+        return false;
+
+    input.readIntoMemoryBlock (bytes, static_cast<ssize_t> (maxBytes + 1));
+    return static_cast<juce::int64> (bytes.getSize()) <= maxBytes;
 }
 
 juce::var readJsonFileWithinLimits (const juce::File& file, const JsonLimits& limits)
 {
-    if (! file.existsAsFile() || file.getSize() > limits.maxBytes)
-        return {};
-
-    juce::FileInputStream input (file);
-    if (! input.openedOk())
-        return {};
-
-    // Bounded read: the file may have grown since its size was checked.
     juce::MemoryBlock bytes;
-    input.readIntoMemoryBlock (bytes, static_cast<ssize_t> (limits.maxBytes + 1));
-    if (static_cast<juce::int64> (bytes.getSize()) > limits.maxBytes)
+    if (! readFileWithinLimit (file, limits.maxBytes, bytes))
         return {};
 
     return parseJsonWithinLimits (juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize())),

@@ -20,20 +20,21 @@ juce::var cloneJsonObject (const juce::var& object);
 juce::var flattenJsonObject (const juce::var& object);
 
 // Limits for JSON that comes from outside (preset files, caches). juce::JSON::parse is
-// recursive, so nesting is checked on the raw text before parsing.
+// recursive, so size and nesting are checked on the raw text before parsing.
 struct JsonLimits
 {
     juce::int64 maxBytes = 8 * 1024 * 1024;
     int maxDepth = 64;
 };
 
-// Deepest nesting of objects and arrays in text, ignoring brackets inside strings.
-// Stops counting (and returns a value above stopAbove) once the depth exceeds stopAbove.
-int getJsonNestingDepth (const juce::String& text, int stopAbove);
-
 // Parses text as a JSON object or array; void when it does not parse or nests deeper than
 // the limit.
 juce::var parseJsonWithinLimits (const juce::String& text, const JsonLimits& limits = {});
+
+// Reads a whole file of at most maxBytes into bytes; false when it is missing, not a regular
+// file, larger or unreadable. The read itself is bounded too, so a file that grows after
+// its size was checked is refused as well.
+bool readFileWithinLimit (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
 
 // Reads and parses a file; void when it is missing, not a regular file, larger than the
 // limit or not JSON within the limits.

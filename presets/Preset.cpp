@@ -239,8 +239,43 @@ juce::File Preset::getFileForName (const juce::File& folder, const juce::String&
     return file.getParentDirectory() == folder ? file : juce::File();
 }
 
+namespace
+{
+// Whether toTitleCase would give text back unchanged: every token (split at spaces outside
+// double quotes) starts with a character upper case already and goes on in lower case.
+// Texts read back from the index cache are, and are then not split and joined again.
+bool isTitleCased (const juce::String& text)
+{
+    bool inQuotes = false, tokenStart = true;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (c == ' ' && ! inQuotes)
+        {
+            tokenStart = true;
+            continue;
+        }
+
+        if (c == '"')
+            inQuotes = ! inQuotes;
+
+        if (tokenStart ? juce::CharacterFunctions::toUpperCase (c) != c : juce::CharacterFunctions::toLowerCase (c) != c)
+            return false;
+
+        tokenStart = false;
+    }
+
+    return true;
+}
+} // namespace
+
 juce::String Preset::toTitleCase (const juce::String& text)
 {
+    if (isTitleCased (text))
+        return text;
+
     juce::StringArray tokens;
     tokens.addTokens (text, " ", "\"");
 

@@ -5,13 +5,17 @@
 #endif
 
 #include "presets/VelnorPresetManager.h"
+#include "processor/StateJsonReader.h"
 
 #include "presets/AtomicFileWrite.h"
 #include "presets/BankArtwork.h"
+#include "presets/FlatJsonReader.h"
+#include "presets/PresetFileWalker.h"
 #include "processor/VelnorAudioProcessor.h"
 #include "processor/VelnorIds.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace
@@ -36,57 +40,157 @@ constexpr const char* scanSkippedMessage = "scan_skipped";
 // The scan hands its list over every this many files.
 constexpr int publishInterval = 10;
 
-const juce::String& presetWildcard()
-{
-    static const juce::String wildcard = juce::String ("*.") + Preset::fileExtension + ";*." + Preset::legacyFileExtension;
-    return wildcard;
-}
-
-juce::RangedDirectoryIterator presetFilesBelow (const juce::File& root)
-{
-    // Links are followed (banks may be linked in) but never round a cycle.
-    return juce::RangedDirectoryIterator (root, true, presetWildcard(), juce::File::findFiles,
-                                          juce::File::FollowSymlinks::noCycles);
-}
-
-// Path of file below root with "/" between components, or the framework's relative path
-// (starting with "..") when file lies elsewhere.
-juce::String relativePathBelow (const juce::File& root, const juce::File& file)
-{
-    const auto& rootPath = root.getFullPathName();
-    const auto& path = file.getFullPathName();
-    const auto separator = juce::File::getSeparatorChar();
-    const auto rootLength = rootPath.length();
-
-    juce::String relative;
-
-    if (rootLength > 0 && path.length() > rootLength + 1 && path[rootLength] == separator && path.startsWith (rootPath))
-        relative = path.substring (rootLength + 1);
-    else
-        relative = file.getRelativePathFrom (root);
-
-    return separator == '/' ? relative : relative.replaceCharacter (separator, '/');
-}
-
-bool isOutsideRoot (const juce::String& relativePath)
-{
-    return relativePath == "." || relativePath == ".." || relativePath.startsWith ("../")
-        || juce::File::isAbsolutePath (relativePath);
-}
-
 // A cache entry's path must name a file below the preset root: not empty, not absolute,
 // no empty, "." or ".." component.
 bool isSafeRelativePath (const juce::String& path)
 {
-    if (path.isEmpty() || juce::File::isAbsolutePath (path) || path.startsWithChar ('\\') || path.containsChar (':'))
+    if (path.isEmpty() || juce::File::isAbsolutePath (path))
         return false;
 
-    juce::StringArray components;
-    components.addTokens (path, "/\\", {});
+   #if JUCE_WINDOWS
+    if (path.containsChar (':'))   // a drive
+        return false;
+   #endif
 
-    for (const auto& component : components)
-        if (component.isEmpty() || component == "." || component == "..")
+    // Either separator counts, whatever the platform.
+    const char* start = path.toRawUTF8();
+
+    for (const char* p = start;; ++p)
+    {
+        if (*p != '/' && *p != '\\' && *p != 0)
+            continue;
+
+        const auto length = p - start;
+        if (length == 0 || (length == 1 && start[0] == '.') || (length == 2 && start[0] == '.' && start[1] == '.'))
             return false;
+
+        if (*p == 0)
+            return true;
+
+        start = p + 1;
+    }
+}
+
+// One entry of the index cache, as its members read.
+struct CacheEntry
+{
+    juce::String path, pluginId, author, authorUrl, category, subcategory, description, hash;
+    juce::StringArray tags;
+    bool legacy = false;
+};
+
+// The cache's "root_hash" and the texts of its "presets"; false when it is not JSON within
+// the limits or holds no "presets" array. The flat reader takes the cache as this system
+// writes it; anything else goes through the framework's parser, with the same outcome.
+bool readIndexCache (const juce::MemoryBlock& bytes, juce::String& rootHash, juce::StringArray& entryTexts)
+{
+    using Type = FlatJsonReader::Value::Type;
+
+    bool hasPresets = false, flat = true;
+    rootHash.clear();
+    entryTexts.clear();
+
+    const auto read = FlatJsonReader::readObject (static_cast<const char*> (bytes.getData()), bytes.getSize(),
+                                                  [&] (const juce::String& name, FlatJsonReader::Value& value)
+    {
+        if (name == rootHashKey)
+        {
+            flat = flat && value.type == Type::string;
+            rootHash = value.text;
+        }
+        else if (name == presetsKey)
+        {
+            flat = flat && value.type == Type::stringArray;
+            hasPresets = true;
+            entryTexts = std::move (value.strings);
+        }
+    });
+
+    if (read && flat)
+        return hasPresets;
+
+    const auto text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
+    const auto cache = parseJsonWithinLimits (text, VelnorPresetManager::getCacheLimits());
+    const auto* entries = getJsonProperty (cache, presetsKey).getArray();
+
+    if (entries == nullptr)
+        return false;
+
+    rootHash = getJsonProperty (cache, rootHashKey, juce::String()).toString();
+    entryTexts.clear();
+    for (const auto& element : *entries)
+        entryTexts.add (element.toString());
+
+    return true;
+}
+
+// Reads one cache entry; false when its text is not a JSON object within the limits.
+// Missing members stay empty; tags that are no array give none.
+bool readCacheEntry (const juce::String& text, CacheEntry& entry)
+{
+    using Type = FlatJsonReader::Value::Type;
+
+    const auto isText = [] (Type type) { return type == Type::string || type == Type::null; };
+    bool flat = true;
+
+    const auto read = FlatJsonReader::readObject (text, [&] (const juce::String& name, FlatJsonReader::Value& value)
+    {
+        juce::String* field = name == PresetKeys::path ? &entry.path
+                            : name == PresetKeys::pluginId ? &entry.pluginId
+                            : name == PresetKeys::author ? &entry.author
+                            : name == PresetKeys::authorUrl ? &entry.authorUrl
+                            : name == PresetKeys::category ? &entry.category
+                            : name == PresetKeys::subcategory ? &entry.subcategory
+                            : name == PresetKeys::description ? &entry.description
+                            : name == PresetKeys::hash ? &entry.hash
+                            : nullptr;
+
+        if (field != nullptr)
+        {
+            flat = flat && isText (value.type);
+            *field = value.text;
+        }
+        else if (name == PresetKeys::tags)
+        {
+            flat = flat && (value.type == Type::stringArray || value.type == Type::null);
+            entry.tags = std::move (value.strings);
+        }
+        else if (name == PresetKeys::legacy)
+        {
+            flat = flat && (value.type == Type::boolean || value.type == Type::null);
+            entry.legacy = value.flag;
+        }
+    });
+
+    if (read && flat)
+        return true;
+
+    // Pooled once: looking a property up by text would pool its name on every call.
+    static const juce::Identifier pathId (PresetKeys::path), pluginIdId (PresetKeys::pluginId), authorId (PresetKeys::author),
+                                  authorUrlId (PresetKeys::authorUrl), categoryId (PresetKeys::category),
+                                  subcategoryId (PresetKeys::subcategory), tagsId (PresetKeys::tags),
+                                  descriptionId (PresetKeys::description), hashId (PresetKeys::hash), legacyId (PresetKeys::legacy);
+
+    const auto parsed = parseJsonWithinLimits (text, VelnorPresetManager::getCacheEntryLimits());
+    auto* object = parsed.getDynamicObject();
+    if (object == nullptr)
+        return false;
+
+    const auto& properties = object->getProperties();
+    entry = {};
+    entry.path = properties[pathId].toString();
+    entry.pluginId = properties[pluginIdId].toString();
+    entry.author = properties[authorId].toString();
+    entry.authorUrl = properties[authorUrlId].toString();
+    entry.category = properties[categoryId].toString();
+    entry.subcategory = properties[subcategoryId].toString();
+    entry.description = properties[descriptionId].toString();
+    entry.hash = properties[hashId].toString();
+    entry.legacy = static_cast<bool> (properties[legacyId]);
+
+    if (const auto* tagArray = properties[tagsId].getArray())
+        for (const auto& tag : *tagArray)
+            entry.tags.add (tag.toString());
 
     return true;
 }
@@ -97,16 +201,8 @@ juce::StringArray readLines (const juce::File& file, juce::int64 maxBytes)
 {
     juce::StringArray lines;
 
-    if (! file.existsAsFile() || file.getSize() > maxBytes)
-        return lines;
-
-    juce::FileInputStream input (file);
-    if (! input.openedOk())
-        return lines;
-
     juce::MemoryBlock bytes;
-    input.readIntoMemoryBlock (bytes, static_cast<ssize_t> (maxBytes + 1));
-    if (static_cast<juce::int64> (bytes.getSize()) > maxBytes)
+    if (! readFileWithinLimit (file, maxBytes, bytes))
         return lines;
 
     juce::MemoryInputStream text (bytes, false);
@@ -124,54 +220,38 @@ juce::Result writeTextAtomically (const juce::File& file, const juce::String& te
     });
 }
 
-// Filter options gathered in one pass: values compare ignoring case, and each option keeps
-// the spelling of the first value that created it.
-class OptionCounter
+// The options of one field: the chosen values first, in their order, each with the number of
+// presets carrying it (0 when no preset does, or when an earlier choice names the same value),
+// then every other value of the library in order of first appearance. positions maps a value
+// id of the index to its option.
+std::vector<FilterOption> buildOptions (const PresetIndex::Values& values, const juce::StringArray& chosen,
+                                        std::vector<size_t>& positions)
 {
-public:
-    explicit OptionCounter (std::vector<FilterOption>& target) : options (target) { options.clear(); }
+    constexpr auto none = std::numeric_limits<size_t>::max();
 
-    void addChosen (const juce::String& name)
+    std::vector<FilterOption> options;
+    positions.assign (values.options.size(), none);
+
+    for (const auto& name : chosen)
     {
-        index.try_emplace (name.toLowerCase(), options.size());
-        options.push_back ({ name, 0, 0 });
+        const auto id = values.find (name);
+        const auto firstChoice = id >= 0 && positions[static_cast<size_t> (id)] == none;
+        if (firstChoice)
+            positions[static_cast<size_t> (id)] = options.size();
+
+        options.push_back ({ name, firstChoice ? values.options[static_cast<size_t> (id)].count : 0, 0 });
     }
 
-    void count (const juce::String& name)
+    for (size_t id = 0; id < values.options.size(); ++id)
     {
-        if (name.isEmpty())
-            return;
-
-        const auto [position, inserted] = index.try_emplace (name.toLowerCase(), options.size());
-        if (inserted)
-            options.push_back ({ name, 1, 0 });
-        else
-            ++options[position->second].count;
+        if (positions[id] == none)
+        {
+            positions[id] = options.size();
+            options.push_back (values.options[id]);
+        }
     }
 
-    void countMatch (const juce::String& name)
-    {
-        if (name.isEmpty())
-            return;
-
-        if (const auto found = index.find (name.toLowerCase()); found != index.end())
-            ++options[found->second].matchCount;
-    }
-
-private:
-    std::vector<FilterOption>& options;
-    std::unordered_map<juce::String, size_t> index;
-};
-
-template <typename Group>
-Group& findOrAddGroup (std::vector<Group>& groups, const juce::String& name)
-{
-    for (auto& group : groups)
-        if (group.name.equalsIgnoreCase (name))
-            return group;
-
-    groups.push_back ({ name, {} });
-    return groups.back();
+    return options;
 }
 
 bool isNamed (const juce::String& name, const char* placeholder)
@@ -186,7 +266,7 @@ bool compareNamedGroups (const Group& a, const Group& b, const char* placeholder
     const auto aLast = isNamed (a.name, placeholder), bLast = isNamed (b.name, placeholder);
     if (aLast != bLast)
         return bLast;
-    return a.name.compareNatural (b.name) < 0;
+    return PresetIndex::compareNatural (a.name, b.name) < 0;
 }
 } // namespace
 
@@ -245,10 +325,24 @@ void VelnorPresetManager::initialise()
 {
     loadDefaultPreset();
     loadFavourites();
-    const auto cacheLoaded = loadCache();
+
+    // The scan thread starts before the cache is read, so that its factory installation and
+    // its walk of the folder overlap the reading; it waits for the cache only to decide.
+    std::promise<bool> cacheRead;
+    const std::shared_future<bool> cacheLoaded = cacheRead.get_future();
 
     if (scanThread == nullptr)
         startScanThread ([this, cacheLoaded] { runScanThread (cacheLoaded); });
+
+    try
+    {
+        cacheRead.set_value (loadCache());
+    }
+    catch (...)
+    {
+        cacheRead.set_value (false);
+        throw;
+    }
 
     resetSlots();
     startTimer (parameterChangePollMs);
@@ -546,16 +640,12 @@ juce::String VelnorPresetManager::getCurrentPresetName()
 //==============================================================================
 juce::String VelnorPresetManager::getRelativePath (const juce::File& file) const
 {
-    return relativePathBelow (rootFolder, file);
+    return PresetPaths::relativeTo (rootFolder, file);
 }
 
 juce::String VelnorPresetManager::getBankName (const juce::File& file) const
 {
-    const auto relative = getRelativePath (file);
-    if (isOutsideRoot (relative))
-        return {};
-
-    return relative.containsChar ('/') ? relative.upToFirstOccurrenceOf ("/", false, false) : juce::String();
+    return PresetPaths::bankOf (getRelativePath (file));
 }
 
 bool VelnorPresetManager::comparePresets (const PresetPtr& a, const PresetPtr& b) const
@@ -564,37 +654,36 @@ bool VelnorPresetManager::comparePresets (const PresetPtr& a, const PresetPtr& b
     if (aFavourite != bFavourite)
         return aFavourite;
 
-    return a->getName().compareNatural (b->getName()) < 0;
+    return PresetIndex::compareNatural (a->getName(), b->getName()) < 0;
+}
+
+juce::String VelnorPresetManager::getResultSortKey (const Preset& preset) const
+{
+    switch (sortColumn)
+    {
+        case 1:  return preset.category;
+        case 2:  return preset.author;
+        case 3:  return getBankName (preset.file);
+        default: return preset.getName();
+    }
+}
+
+bool VelnorPresetManager::compareResultKeys (bool aFavourite, const juce::String& aKey,
+                                             bool bFavourite, const juce::String& bKey) const
+{
+    if (favouritesFirst && aFavourite != bFavourite)
+        return aFavourite;
+
+    if (aKey.isEmpty() == bKey.isEmpty())
+        return PresetIndex::compareNatural (aKey, bKey) * (sortDescending ? -1 : 1) < 0;
+
+    // Empty keys close the list ascending and open it descending.
+    return sortDescending ? aKey.isEmpty() : bKey.isEmpty();
 }
 
 bool VelnorPresetManager::compareResults (const PresetPtr& a, const PresetPtr& b) const
 {
-    if (favouritesFirst)
-    {
-        const auto aFavourite = isFavourite (*a), bFavourite = isFavourite (*b);
-        if (aFavourite != bFavourite)
-            return aFavourite;
-    }
-
-    const auto key = [this] (const Preset& p) -> juce::String
-    {
-        switch (sortColumn)
-        {
-            case 1:  return p.category;
-            case 2:  return p.author;
-            case 3:  return getBankName (p.file);
-            default: return p.getName();
-        }
-    };
-
-    const auto aKey = key (*a), bKey = key (*b);
-    const int direction = sortDescending ? -1 : 1;
-
-    if (aKey.isEmpty() == bKey.isEmpty())
-        return aKey.compareNatural (bKey) * direction < 0;
-
-    // Empty keys close the list ascending and open it descending.
-    return sortDescending ? aKey.isEmpty() : bKey.isEmpty();
+    return compareResultKeys (isFavourite (*a), getResultSortKey (*a), isFavourite (*b), getResultSortKey (*b));
 }
 
 bool VelnorPresetManager::compareCategoryGroups (const PresetGroup& a, const PresetGroup& b) const
@@ -618,71 +707,113 @@ bool VelnorPresetManager::compareAuthorGroups (const NestedPresetGroup& a, const
     if (aFeatured != bFeatured)
         return aFeatured;
 
-    return a.name.compareNatural (b.name) < 0;
+    return PresetIndex::compareNatural (a.name, b.name) < 0;
+}
+
+const PresetIndex& VelnorPresetManager::getIndex()
+{
+    presetIndex.update (presets, favourites, rootFolder);
+    return presetIndex;
 }
 
 void VelnorPresetManager::rebuildLists()
 {
-    const auto byPreset = [this] (const PresetPtr& a, const PresetPtr& b) { return comparePresets (a, b); };
-    const auto byCategory = [this] (const PresetGroup& a, const PresetGroup& b) { return compareCategoryGroups (a, b); };
+    const auto& index = getIndex();
 
-    const auto sortedCopy = [&] (PresetVector list)
+    // Only the results' list can have changed while the master list, its order and the
+    // featured authors stayed: the groups (and pointers into them) are kept then.
+    if (index.getVersion() == listsVersion && featured == listsFeatured)
     {
-        std::sort (list.begin(), list.end(), byPreset);
-        return list;
-    };
-
-    const auto sortCategories = [&] (std::vector<PresetGroup>& groups)
-    {
-        std::sort (groups.begin(), groups.end(), byCategory);
-        for (auto& group : groups)
-            std::sort (group.presets.begin(), group.presets.end(), byPreset);
-    };
-
-    const auto categoryKey = [] (const Preset& p) { return p.category.isNotEmpty() ? p.category : juce::String (noCategoryName); };
-
-    PresetVector favourite, user;
-    for (const auto& preset : presets)
-    {
-        if (isFavourite (*preset))
-            favourite.push_back (preset);
-        if (getBankName (preset->file).equalsIgnoreCase ("User"))
-            user.push_back (preset);
+        lists.filtered = results;
+        index.sortByRank (lists.filtered);
+        return;
     }
+
+    listsVersion = index.getVersion();
+    listsFeatured = featured;
+
+    const auto& entries = index.getEntries();
+
+    // Groups are created and named in master-list order (the first preset names a group,
+    // ignoring case), then filled in preset order, so no group needs sorting inside.
+    struct Slots
+    {
+        size_t category, bank, bankCategory, author, authorCategory;
+    };
 
     std::vector<PresetGroup> categories;
     std::vector<NestedPresetGroup> bankGroups, authorGroups;
+    std::unordered_map<juce::String, size_t> categoryIndex, bankIndex, authorIndex;
+    std::unordered_map<juce::uint64, size_t> bankCategoryIndex, authorCategoryIndex;
 
-    for (const auto& preset : presets)
+    const auto findOrAdd = [] (auto& groups, auto& groupIndex, const auto& key, const juce::String& name)
     {
-        const auto category = categoryKey (*preset);
-        findOrAddGroup (categories, category).presets.push_back (preset);
+        const auto [position, inserted] = groupIndex.try_emplace (key, groups.size());
+        if (inserted)
+            groups.push_back ({ name, {} });
+        return position->second;
+    };
 
-        auto bank = getBankName (preset->file);
-        if (bank.isEmpty())
-            bank = noBankName;
-        findOrAddGroup (findOrAddGroup (bankGroups, bank).groups, category).presets.push_back (preset);
+    const auto inner = [] (size_t outer, size_t category) { return (static_cast<juce::uint64> (outer) << 32) | category; };
 
-        const auto author = preset->author.isNotEmpty() ? preset->author : juce::String (unknownAuthorName);
-        findOrAddGroup (findOrAddGroup (authorGroups, author).groups, category).presets.push_back (preset);
+    std::vector<Slots> slots;
+    slots.reserve (entries.size());
+
+    for (const auto& entry : entries)
+    {
+        const auto& preset = *entry.preset;
+        const auto hasCategory = preset.category.isNotEmpty();
+        const juce::String category = hasCategory ? preset.category : juce::String (noCategoryName);
+        const auto bank = entry.bank.isNotEmpty() ? entry.bank : juce::String (noBankName);
+        const auto author = preset.author.isNotEmpty() ? preset.author : juce::String (unknownAuthorName);
+
+        Slots s {};
+        s.category = findOrAdd (categories, categoryIndex, hasCategory ? entry.categoryKey : category, category);
+        s.bank = findOrAdd (bankGroups, bankIndex, bank.toLowerCase(), bank);
+        s.bankCategory = findOrAdd (bankGroups[s.bank].groups, bankCategoryIndex, inner (s.bank, s.category), category);
+        s.author = findOrAdd (authorGroups, authorIndex, preset.author.isNotEmpty() ? entry.authorKey : author, author);
+        s.authorCategory = findOrAdd (authorGroups[s.author].groups, authorCategoryIndex, inner (s.author, s.category), category);
+        slots.push_back (s);
     }
 
-    sortCategories (categories);
+    PresetVector all, favourite, user;
+    all.reserve (entries.size());
+
+    for (const auto i : index.getSortedIndices())
+    {
+        const auto& entry = entries[i];
+        const auto& s = slots[i];
+
+        all.push_back (entry.preset);
+        if (entry.favourite)
+            favourite.push_back (entry.preset);
+        if (entry.bank.equalsIgnoreCase ("User"))
+            user.push_back (entry.preset);
+
+        categories[s.category].presets.push_back (entry.preset);
+        bankGroups[s.bank].groups[s.bankCategory].presets.push_back (entry.preset);
+        authorGroups[s.author].groups[s.authorCategory].presets.push_back (entry.preset);
+    }
+
+    const auto byCategory = [this] (const PresetGroup& a, const PresetGroup& b) { return compareCategoryGroups (a, b); };
+
+    std::sort (categories.begin(), categories.end(), byCategory);
 
     std::sort (bankGroups.begin(), bankGroups.end(),
                [this] (const NestedPresetGroup& a, const NestedPresetGroup& b) { return compareBankGroups (a, b); });
     for (auto& bank : bankGroups)
-        sortCategories (bank.groups);
+        std::sort (bank.groups.begin(), bank.groups.end(), byCategory);
 
     std::sort (authorGroups.begin(), authorGroups.end(),
                [this] (const NestedPresetGroup& a, const NestedPresetGroup& b) { return compareAuthorGroups (a, b); });
     for (auto& author : authorGroups)
-        sortCategories (author.groups);
+        std::sort (author.groups.begin(), author.groups.end(), byCategory);
 
-    lists.all = sortedCopy (presets);
-    lists.favourite = sortedCopy (std::move (favourite));
-    lists.filtered = sortedCopy (results);
-    lists.user = sortedCopy (std::move (user));
+    lists.all = std::move (all);
+    lists.favourite = std::move (favourite);
+    lists.filtered = results;
+    index.sortByRank (lists.filtered);
+    lists.user = std::move (user);
     lists.categories = std::move (categories);
     lists.banks = std::move (bankGroups);
     lists.authors = std::move (authorGroups);
@@ -690,8 +821,37 @@ void VelnorPresetManager::rebuildLists()
 
 void VelnorPresetManager::sortResults()
 {
-    std::sort (results.begin(), results.end(),
-               [this] (const PresetPtr& a, const PresetPtr& b) { return compareResults (a, b); });
+    const auto hasEmptyName = std::any_of (results.begin(), results.end(), [] (const PresetPtr& p) { return p->getName().isEmpty(); });
+
+    if (sortColumn == 0 && favouritesFirst && ! sortDescending && ! hasEmptyName)
+    {
+        // Name ascending with favourites first is the preset order itself.
+        getIndex().sortByRank (results);
+    }
+    else
+    {
+        struct Keyed
+        {
+            bool favourite;
+            juce::String key;
+            PresetPtr preset;
+        };
+
+        std::vector<Keyed> keyed;
+        keyed.reserve (results.size());
+        for (auto& preset : results)
+            keyed.push_back ({ isFavourite (*preset), getResultSortKey (*preset), std::move (preset) });
+
+        std::sort (keyed.begin(), keyed.end(), [this] (const Keyed& a, const Keyed& b)
+        {
+            return compareResultKeys (a.favourite, a.key, b.favourite, b.key);
+        });
+
+        results.clear();
+        for (auto& k : keyed)
+            results.push_back (std::move (k.preset));
+    }
+
     listeners.call ([this] (Listener& l) { l.filteredPresetsChanged (*this); });
 }
 
@@ -712,13 +872,12 @@ void VelnorPresetManager::setPresets (const PresetVector& list)
     std::unordered_map<juce::String, size_t> countIndex { { "Factory", 0 }, { "User", 1 } };
 
     // A copy: loading the current preset notifies listeners, which may read the list.
-    const auto installed = presets;
+    const auto installed = getIndex().getEntries();
 
-    for (const auto& preset : installed)
+    for (const auto& entry : installed)
     {
-        auto bank = getBankName (preset->file);
-        if (bank.isEmpty())
-            bank = noBankName;
+        const auto& preset = entry.preset;
+        const auto bank = entry.bank.isNotEmpty() ? entry.bank : juce::String (noBankName);
 
         const auto [position, inserted] = countIndex.try_emplace (bank, counts.size());
         if (inserted)
@@ -763,91 +922,83 @@ void VelnorPresetManager::loadFeatured()
 //==============================================================================
 void VelnorPresetManager::applyFilter()
 {
-    PresetVector passed, allButCategory, allButAuthor;
+    const auto& index = getIndex();
+    const auto& entries = index.getEntries();
+
+    std::vector<const PresetIndex::Entry*> passed, allButCategory, allButAuthor;
 
     const auto& phrase = filter.phrase;
     const auto folderPrefix = filter.prefix.isEmpty() ? juce::String()
                                                       : filter.prefix.trimCharactersAtEnd ("/") + "/";
+    const auto folderSlash = folderPrefix.length() - 1;
 
-    const auto containsPhrase = [&phrase] (const juce::String& text) { return text.containsIgnoreCase (phrase); };
+    juce::StringArray chosenTagKeys;
+    for (const auto& tag : filter.tags)
+        chosenTagKeys.add (tag.toLowerCase());
 
-    const auto passesTags = [this] (const Preset& preset)
+    const auto lowerPhrase = phrase.toLowerCase().toStdString();
+
+    for (const auto& entry : entries)
     {
-        for (const auto& chosen : filter.tags)
-            if (! preset.tags.contains (chosen, true))
-                return false;
-        return true;
-    };
+        const auto& preset = *entry.preset;
+        const auto& relative = entry.relativePath;
 
-    for (const auto& preset : presets)
-    {
-        const auto relative = getRelativePath (preset->file);
-        const auto lastSlash = relative.lastIndexOfChar ('/');
+        const auto passesPhrase = phrase.isEmpty() || PresetIndex::matchesPhrase (entry, phrase, lowerPhrase);
 
-        bool passesPhrase = true;
-        if (phrase.isNotEmpty())
-        {
-            const auto bankText = lastSlash < 0 ? relative : relative.upToFirstOccurrenceOf ("/", false, false);
-            passesPhrase = containsPhrase (preset->getName()) || containsPhrase (preset->category)
-                        || containsPhrase (preset->subcategory) || containsPhrase (preset->author)
-                        || containsPhrase (bankText) || containsPhrase (preset->description)
-                        || std::any_of (preset->tags.begin(), preset->tags.end(), containsPhrase);
-        }
-
+        // The folder part of the path (up to its last "/") must begin with, or without
+        // subfolders equal, the prefix with one "/" at its end.
         bool passesFolder = true;
         if (folderPrefix.isNotEmpty())
-        {
-            const auto folder = lastSlash < 0 ? relative : relative.substring (0, lastSlash + 1);
-            passesFolder = filter.includeSubfolders ? folder.startsWith (folderPrefix) : folder == folderPrefix;
-        }
+            passesFolder = relative.startsWith (folderPrefix)
+                        && (filter.includeSubfolders || relative.lastIndexOfChar ('/') == folderSlash);
         else if (! filter.includeSubfolders)
-        {
-            passesFolder = lastSlash < 0;
-        }
+            passesFolder = ! relative.containsChar ('/');
 
-        const auto passesCategory = filter.category.isEmpty() || preset->category.equalsIgnoreCase (filter.category);
-        const auto passesAuthor = filter.author.isEmpty() || preset->author.equalsIgnoreCase (filter.author);
-        const auto passesOthers = passesPhrase && passesFolder && passesTags (*preset)
-                               && (! filter.favouritesOnly || isFavourite (*preset));
+        const auto passesTags = std::all_of (chosenTagKeys.begin(), chosenTagKeys.end(),
+                                             [&entry] (const juce::String& key) { return entry.tagKeys.contains (key); });
 
-        if (! passesOthers)
+        if (! (passesPhrase && passesFolder && passesTags && (! filter.favouritesOnly || entry.favourite)))
             continue;
 
+        const auto passesCategory = filter.category.isEmpty() || preset.category.equalsIgnoreCase (filter.category);
+        const auto passesAuthor = filter.author.isEmpty() || preset.author.equalsIgnoreCase (filter.author);
+
         if (passesCategory && passesAuthor)
-            passed.push_back (preset);
+            passed.push_back (&entry);
         if (passesAuthor)
-            allButCategory.push_back (preset);
+            allButCategory.push_back (&entry);
         if (passesCategory)
-            allButAuthor.push_back (preset);
+            allButAuthor.push_back (&entry);
     }
 
-    OptionCounter categories (categoryOptions), authors (authorOptions), tags (tagOptions);
+    std::vector<size_t> categoryPositions, authorPositions, tagPositions;
 
-    if (filter.category.isNotEmpty())
-        categories.addChosen (filter.category);
-    if (filter.author.isNotEmpty())
-        authors.addChosen (filter.author);
-    for (const auto& tag : filter.tags)
-        tags.addChosen (tag);
+    categoryOptions = buildOptions (index.getCategories(), filter.category.isEmpty() ? juce::StringArray() : juce::StringArray (filter.category),
+                                    categoryPositions);
+    authorOptions = buildOptions (index.getAuthors(), filter.author.isEmpty() ? juce::StringArray() : juce::StringArray (filter.author),
+                                  authorPositions);
+    tagOptions = buildOptions (index.getTags(), filter.tags, tagPositions);
 
-    for (const auto& preset : presets)
+    for (const auto* entry : allButCategory)
+        if (entry->categoryId >= 0)
+            ++categoryOptions[categoryPositions[static_cast<size_t> (entry->categoryId)]].matchCount;
+
+    for (const auto* entry : allButAuthor)
+        if (entry->authorId >= 0)
+            ++authorOptions[authorPositions[static_cast<size_t> (entry->authorId)]].matchCount;
+
+    PresetVector newResults;
+    newResults.reserve (passed.size());
+
+    for (const auto* entry : passed)
     {
-        categories.count (preset->category);
-        authors.count (preset->author);
-        for (const auto& tag : preset->tags)
-            tags.count (tag);
+        newResults.push_back (entry->preset);
+        for (const auto id : entry->tagIds)
+            ++tagOptions[tagPositions[static_cast<size_t> (id)]].matchCount;
     }
-
-    for (const auto& preset : allButCategory)
-        categories.countMatch (preset->category);
-    for (const auto& preset : allButAuthor)
-        authors.countMatch (preset->author);
-    for (const auto& preset : passed)
-        for (const auto& tag : preset->tags)
-            tags.countMatch (tag);
 
     const juce::ScopedLock sl (processor.stateLock);
-    results = std::move (passed);
+    results = std::move (newResults);
     sortResults();
     listeners.call ([this] (Listener& l) { l.filteredPresetsChanged (*this); });
     rebuildLists();
@@ -890,21 +1041,24 @@ void VelnorPresetManager::restoreFilterState()
     if (! processor.hostProperties.containsKey (presetFiltersKey))
         return;
 
-    // Host projects come from outside: the text is capped like any other JSON we read.
+    // Host projects come from outside: the text is capped like any other JSON we read, and
+    // a text that is not JSON gives the default filter.
     const auto stored = parseJsonWithinLimits (processor.hostProperties.getValue (presetFiltersKey), { 1024 * 1024, 4 });
-    const auto text = [&stored] (const char* key) { return getJsonProperty (stored, key, juce::String()).toString(); };
+    const auto text = [&stored] (const char* key) { return StateJsonReader::toText (getJsonProperty (stored, key, juce::String())); };
+    const auto flag = [&stored] (const char* key, bool fallback) { return StateJsonReader::toBool (getJsonProperty (stored, key, fallback)); };
 
     PresetFilter restored;
     restored.prefix = text ("prefix");
-    restored.includeSubfolders = static_cast<bool> (getJsonProperty (stored, "include_subfolders", true));
+    restored.includeSubfolders = flag ("include_subfolders", true);
     restored.phrase = text ("phrase");
     restored.category = text ("category");
     restored.author = text ("author");
-    restored.favouritesOnly = static_cast<bool> (getJsonProperty (stored, "favorites_only", false));
+    restored.favouritesOnly = flag ("favorites_only", false);
 
     if (const auto* tags = getJsonProperty (stored, "tags").getArray())
         for (const auto& tag : *tags)
-            restored.tags.add (tag.toString());
+            if (! tag.isObject())   // arrays included: they have no text form
+                restored.tags.add (tag.toString());
 
     filter = std::move (restored);
 
@@ -976,53 +1130,48 @@ void VelnorPresetManager::loadFavourites()
 
 bool VelnorPresetManager::loadCache()
 {
-    const auto cache = readJsonFileWithinLimits (rootFolder.getChildFile (cacheFileName), getCacheLimits());
-    const auto* entries = getJsonProperty (cache, presetsKey).getArray();
+    juce::MemoryBlock bytes;
+    if (! readFileWithinLimit (rootFolder.getChildFile (cacheFileName), getCacheLimits().maxBytes, bytes))
+        return false;
 
-    if (entries == nullptr)
+    juce::String rootHash;
+    juce::StringArray entryTexts;
+
+    if (! readIndexCache (bytes, rootHash, entryTexts))
         return false;
 
     PresetVector list;
-    list.reserve (static_cast<size_t> (entries->size()));
+    list.reserve (static_cast<size_t> (entryTexts.size()));
 
-    const auto& rootPath = rootFolder.getFullPathName();
+    const auto rootPrefix = rootFolder.getFullPathName() + juce::File::getSeparatorString();
 
-    for (const auto& element : *entries)
+    for (const auto& text : entryTexts)
     {
-        // Each entry is JSON text of its own, and as much outside input as the cache.
-        const auto entry = parseJsonWithinLimits (element.toString(), getCacheEntryLimits());
-        if (entry.getDynamicObject() == nullptr)
+        CacheEntry entry;
+        if (! readCacheEntry (text, entry))
             continue;
 
-        const auto text = [&entry] (const char* key) { return getJsonProperty (entry, key, juce::String()).toString(); };
-
-        const auto path = text (PresetKeys::path);
-        if (! isSafeRelativePath (path))
+        // Entries come from outside: none may name a file beyond the preset root.
+        if (! isSafeRelativePath (entry.path))
             continue;
 
-        auto file = rootFolder.getChildFile (path);
-        if (! file.getFullPathName().startsWith (rootPath + juce::File::getSeparatorString()))
+        auto file = rootFolder.getChildFile (entry.path);
+        if (! file.getFullPathName().startsWith (rootPrefix))
             continue;
 
-        auto url = text (PresetKeys::authorUrl).trim();
+        auto url = entry.authorUrl.trim();
         if (! url.startsWith ("http"))
             url = "http://" + url;
 
-        juce::StringArray tags;
-        if (const auto* tagArray = getJsonProperty (entry, PresetKeys::tags).getArray())
-            for (const auto& tag : *tagArray)
-                tags.add (tag.toString());
-
-        list.push_back (std::make_shared<Preset> (std::move (file), text (PresetKeys::pluginId), text (PresetKeys::author),
-                                                  juce::URL (url), text (PresetKeys::category), text (PresetKeys::subcategory),
-                                                  tags, text (PresetKeys::description), text (PresetKeys::hash),
-                                                  static_cast<bool> (getJsonProperty (entry, PresetKeys::legacy, false))));
+        list.push_back (std::make_shared<Preset> (std::move (file), entry.pluginId, entry.author, juce::URL (url),
+                                                  entry.category, entry.subcategory, entry.tags, entry.description,
+                                                  entry.hash, entry.legacy));
     }
 
     setPresets (list);
 
     std::lock_guard<std::mutex> lock (scanMutex);
-    cachedTreeHash = getJsonProperty (cache, rootHashKey, juce::String()).toString();
+    cachedTreeHash = rootHash;
     return true;
 }
 
@@ -1037,7 +1186,7 @@ void VelnorPresetManager::saveCache()
     {
         // The cache only ever describes files below the root.
         const auto path = getRelativePath (preset->file);
-        if (isOutsideRoot (path) || ! isSafeRelativePath (path))
+        if (PresetPaths::isOutside (path) || ! isSafeRelativePath (path))
             continue;
 
         juce::Array<juce::var> tags;
@@ -1130,7 +1279,7 @@ void VelnorPresetManager::rescan()
 }
 
 //==============================================================================
-void VelnorPresetManager::runScanThread (bool cacheLoaded)
+void VelnorPresetManager::runScanThread (std::shared_future<bool> cacheLoaded)
 {
     auto changed = false;
 
@@ -1159,7 +1308,18 @@ void VelnorPresetManager::runScanThread (bool cacheLoaded)
     if (stopFlag.load())
         return;
 
-    if (changed || ! cacheLoaded)
+    // The folder's hash is taken while the cache may still be read; it is needed unless
+    // the installation changed the folder or another instance confirmed its cache.
+    juce::String treeHash;
+    if (! changed && ! cacheConfirmed.load())
+        treeHash = computeTreeHash (rootFolder, &stopFlag);
+
+    const auto loaded = cacheLoaded.valid() && cacheLoaded.get();
+
+    if (stopFlag.load())
+        return;
+
+    if (changed || ! loaded)
     {
         scanPresets();
         return;
@@ -1170,10 +1330,6 @@ void VelnorPresetManager::runScanThread (bool cacheLoaded)
         sendActionMessage (scanSkippedMessage);
         return;
     }
-
-    const auto treeHash = computeTreeHash (rootFolder, &stopFlag);
-    if (stopFlag.load())
-        return;
 
     juce::String cached;
     {
@@ -1196,15 +1352,19 @@ void VelnorPresetManager::addScannedPreset (PresetVector& list, const PresetPtr&
 void VelnorPresetManager::scanPresets()
 {
     PresetVector list;
+    std::vector<juce::String> paths;
     int visited = 0;
 
-    for (const auto& entry : presetFilesBelow (rootFolder))
+    const auto completed = PresetFileWalker::walk (rootFolder, [&] (const juce::String& relativePath, float progress)
     {
         if (stopFlag.load())
-            return;
+            return false;
 
-        if (auto preset = readPresetFile (entry.getFile()))
+        if (auto preset = readPresetFile (rootFolder.getChildFile (relativePath)))
             addScannedPreset (list, preset);
+
+        if (! isExcludedFromScan (relativePath))
+            paths.push_back (relativePath);
 
         if (++visited % publishInterval == 0)
         {
@@ -1214,14 +1374,18 @@ void VelnorPresetManager::scanPresets()
                 scanFoundCount = static_cast<int> (scanResults.size());
             }
 
-            scanProgress = entry.getEstimatedProgress();
+            scanProgress = progress;
             sendActionMessage (scanProgressMessage);
         }
-    }
 
-    const auto treeHash = computeTreeHash (rootFolder, &stopFlag);
-    if (stopFlag.load())
+        return true;
+    });
+
+    if (! completed || stopFlag.load())
         return;
+
+    // The tree hash of the files just walked, so that it describes the list exactly.
+    const auto treeHash = hashPresetPaths (std::move (paths));
 
     // Posted under the mutex, so the handler's copy sees this final list.
     std::lock_guard<std::mutex> lock (scanMutex);
@@ -1235,16 +1399,21 @@ juce::String VelnorPresetManager::computeTreeHash (const juce::File& root, const
 {
     std::vector<juce::String> entries;
 
-    for (const auto& entry : presetFilesBelow (root))
+    const auto completed = PresetFileWalker::walk (root, [&] (const juce::String& relativePath, float)
     {
         if (stop != nullptr && stop->load())
-            return {};
+            return false;
 
-        auto relative = relativePathBelow (root, entry.getFile());
-        if (! isExcludedFromScan (relative))
-            entries.push_back (std::move (relative));
-    }
+        if (! isExcludedFromScan (relativePath))
+            entries.push_back (relativePath);
+        return true;
+    });
 
+    return completed ? hashPresetPaths (std::move (entries)) : juce::String();
+}
+
+juce::String VelnorPresetManager::hashPresetPaths (std::vector<juce::String> entries)
+{
     if (entries.empty())
         return Preset::XxHasher::hashBytes (nullptr, 0);
 

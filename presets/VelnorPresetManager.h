@@ -2,6 +2,7 @@
 
 #include "presets/FactoryPresetSync.h"
 #include "presets/Preset.h"
+#include "presets/PresetIndex.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -9,16 +10,15 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 class VelnorAudioProcessor;
-
-using PresetPtr = std::shared_ptr<Preset>;
-using PresetVector = std::vector<PresetPtr>;
 
 // The preset browser's filter; a plain value. Stored with the host project as one-line JSON
 // under "preset_filters" of the processor's host properties.
@@ -31,14 +31,6 @@ struct PresetFilter
     juce::String author;
     juce::StringArray tags;         // a preset must carry all of them
     bool favouritesOnly = false;
-};
-
-// One choice of the filters pane with the presets carrying it and those it would leave.
-struct FilterOption
-{
-    juce::String name;
-    int count = 0;
-    int matchCount = 0;
 };
 
 struct PresetGroup
@@ -54,7 +46,8 @@ struct NestedPresetGroup
 };
 
 // Navigation lists derived from the master list, the results and the favourites. The four
-// flat lists keep their identity across rebuilds, so pointers to them stay valid.
+// flat lists keep their identity across rebuilds, so pointers to them stay valid; the groups
+// are rebuilt only when the master list, a favourite or the featured authors changed.
 struct PresetLists
 {
     PresetVector all, favourite, filtered, user;
@@ -64,9 +57,10 @@ struct PresetLists
 };
 
 // The preset store of one plug-in instance: master list, banks, results, navigation lists,
-// favourites, the current preset with its modified mark and the A/B comparison slots.
-// Shared data is guarded by the processor's stateLock; listeners are called on the message
-// thread.
+// favourites, the current preset with its modified mark and the A/B comparison slots, and
+// the scan thread that fills the library. Shared data is guarded by the processor's
+// stateLock; the scan thread hands its results over under scanMutex and announces them by
+// action messages; listeners are called on the message thread.
 class VelnorPresetManager : public juce::AudioProcessorListener,
                             public juce::ActionBroadcaster,
                             public juce::ActionListener,
@@ -159,6 +153,8 @@ public:
 
     bool comparePresets (const PresetPtr& a, const PresetPtr& b) const;
     bool compareResults (const PresetPtr& a, const PresetPtr& b) const;
+    juce::String getResultSortKey (const Preset& preset) const;
+    bool compareResultKeys (bool aFavourite, const juce::String& aKey, bool bFavourite, const juce::String& bKey) const;
     bool compareCategoryGroups (const PresetGroup& a, const PresetGroup& b) const;
     bool compareBankGroups (const NestedPresetGroup& a, const NestedPresetGroup& b) const;
     bool compareAuthorGroups (const NestedPresetGroup& a, const NestedPresetGroup& b) const;
@@ -199,6 +195,9 @@ public:
     // Hash of the set of preset paths below root, folder by folder; needs a directory walk
     // but no file contents. Any thread; gives an empty text when stop becomes set.
     static juce::String computeTreeHash (const juce::File& root, const std::atomic<bool>* stop = nullptr);
+
+    // The tree hash of a list of "/"-separated preset paths below a root.
+    static juce::String hashPresetPaths (std::vector<juce::String> relativePaths);
 
     // Writes ".cache" (the tree hash and one entry per preset of the master list).
     void saveCache();
@@ -270,13 +269,18 @@ public:
 
     //==============================================================================
     // Scan thread bodies; public so that tests and benchmarks can run them directly.
-    void runScanThread (bool cacheLoaded);
+    // cacheLoaded: whether initialise() installed a list from the index cache, known once
+    // the cache has been read.
+    void runScanThread (std::shared_future<bool> cacheLoaded);
     void scanPresets();
 
     // Appends preset to list unless it lies below ".default" or "Unused Presets".
     void addScannedPreset (PresetVector& list, const PresetPtr& preset) const;
 
 private:
+    // Brings the derived data of the master list up to date and returns it.
+    const PresetIndex& getIndex();
+
     void joinScanThread();
     void startScanThread (std::function<void()> body);
     bool loadCache();
@@ -284,7 +288,6 @@ private:
     void loadFavourites();
     void loadFeatured();
     PresetPtr readPresetFile (const juce::File& file) const;
-    void writeHandOver (const PresetVector& list);
     bool hasUsableRoot() const;
     static bool isExcludedFromScan (const juce::String& relativePath);
     juce::Result step (PresetVector::const_iterator first, PresetVector::const_iterator last, bool wrap, int direction);
@@ -294,6 +297,12 @@ private:
     // Set by parameter changes on any thread; the message-thread timer turns it into the
     // "parameter_changed" notification, since the audio thread may neither lock nor allocate.
     std::atomic<bool> parameterChangePending { false };
+
+    PresetIndex presetIndex;
+
+    // What the navigation lists were last built from.
+    juce::uint64 listsVersion = 0;
+    std::unordered_set<juce::String> listsFeatured;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelnorPresetManager)
 };

@@ -50,7 +50,7 @@ juce::var HostStateBlock::read (const void* data, int sizeInBytes, juce::String&
     const auto text = juce::String::fromUTF8 (bytes, static_cast<int> (length));
     auto parsed = StateJsonReader::parse (text, limits, &error);
 
-    if (! parsed.isObject())
+    if (parsed.getDynamicObject() == nullptr)   // arrays count as objects for isObject()
     {
         if (error.isEmpty())
             error = "not a JSON object";

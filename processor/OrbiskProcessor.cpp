@@ -1,4 +1,5 @@
 #include "processor/OrbiskProcessor.h"
+#include "processor/StateJsonReader.h"
 
 #include "presets/JsonHelpers.h"
 #include "presets/VelnorPresetManager.h"
@@ -306,10 +307,12 @@ OrbiskProcessor::OrbiskProcessor()
     legacyFilterCentreSeen = false;
     legacyFilterWidthSeen = false;
 
+    // A new instance starts from the user's default preset, when there is one.
     PresetPtr preset;
     {
         const juce::ScopedLock lock (stateLock);
-        preset = presetManager->currentPreset;
+        preset = presetManager->currentPreset != nullptr ? presetManager->currentPreset
+                                                         : presetManager->defaultPreset;
     }
 
     if (preset != nullptr)
@@ -633,7 +636,7 @@ void OrbiskProcessor::restoreParameterValue (juce::RangedAudioParameter& paramet
         {
             if (! restored->hasProperty (key))
                 return std::nullopt;
-            return static_cast<float> (restored->getProperty (key));
+            return StateJsonReader::toFloat (restored->getProperty (key));
         };
 
         if (isVersionLessThan (version, "0.4.1") && id.contains ("crossmix_angle"))

@@ -280,3 +280,17 @@ float StateJsonReader::toFloat (const juce::var& value) noexcept
 
     return 0.0f;
 }
+
+juce::String StateJsonReader::toText (const juce::var& value)
+{
+    return value.isObject() || value.isArray() ? juce::String() : value.toString();
+}
+
+bool StateJsonReader::toBool (const juce::var& value)
+{
+    // The framework's own conversion reads texts through an overflowing integer parser.
+    if (value.isString())
+        return value.toString().trim().equalsIgnoreCase ("true") || toFloat (value) != 0.0f;
+
+    return value.isBool() || value.isInt() || value.isInt64() || value.isDouble() ? toFloat (value) != 0.0f : false;
+}

@@ -28,4 +28,11 @@ struct StateJsonReader
     // number (0 when there is none), anything else 0. NaN gives 0; magnitudes beyond the
     // float range saturate at the largest finite float.
     static float toFloat (const juce::var& value) noexcept;
+
+    // A stored value as text; objects and arrays, which have no text form, give "".
+    static juce::String toText (const juce::var& value);
+
+    // A stored switch: bools as they are, numbers and numeric texts when not zero, the text
+    // "true" in any case.
+    static bool toBool (const juce::var& value);
 };

@@ -24,7 +24,6 @@ constexpr int colourSchemeChangedBit = 1;
 constexpr int uiScaleChangedBit = 2;
 
 // Key of the preset browser's filter in stateProperties.
-constexpr const char* presetFiltersKey = "preset_filters";
 
 // Polling interval for parameter messages raised off the message thread.
 constexpr int relayIntervalMs = 50;
@@ -378,7 +377,7 @@ void VelnorAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     juce::String error;
     const auto state = HostStateBlock::read (data, sizeInBytes, error);
-    if (! state.isObject())
+    if (state.getDynamicObject() == nullptr)
         return fail (error);
 
     const auto code = getPluginCode();
@@ -389,7 +388,7 @@ void VelnorAudioProcessor::setStateInformation (const void* data, int sizeInByte
         const auto processorState = object->getProperty (PresetKeys::processorState);
 
         // Applying a non-object would reset every parameter: refused like a damaged block.
-        if (! processorState.isObject())
+        if (processorState.getDynamicObject() == nullptr)
             return fail ("processor state is not an object");
 
         const auto pluginId = getJsonProperty (processorState, PresetKeys::pluginId);
@@ -413,13 +412,10 @@ void VelnorAudioProcessor::setStateInformation (const void* data, int sizeInByte
         setMidiMappings (object->getProperty (PresetKeys::midiMappings), false);
 
     if (object->hasProperty (VelnorIds::presetName))
-    {
-        const auto name = object->getProperty (VelnorIds::presetName);
-        presetManager->restoredPresetName = name.isObject() || name.isArray() ? juce::String() : name.toString();
-    }
+        presetManager->restoredPresetName = StateJsonReader::toText (object->getProperty (VelnorIds::presetName));
 
     if (object->hasProperty (VelnorIds::sidechain))
-        setSidechainState (static_cast<bool> (object->getProperty (VelnorIds::sidechain)));
+        setSidechainState (StateJsonReader::toBool (object->getProperty (VelnorIds::sidechain)));
 
     if (object->hasProperty (VelnorIds::properties))
         restoreProperties (object->getProperty (VelnorIds::properties));
@@ -444,38 +440,7 @@ void VelnorAudioProcessor::restoreProperties (const juce::var& xmlText)
 
     stateProperties.restoreFromXml (*xml);
 
-    if (stateProperties.containsKey (presetFiltersKey))
-        restorePresetFilter();
-}
-
-void VelnorAudioProcessor::restorePresetFilter()
-{
-    const juce::ScopedLock lock (stateLock);
-
-    // A text that is not JSON gives the default filter.
-    const auto stored = StateJsonReader::parse (stateProperties.getValue (presetFiltersKey), HostStateBlock::getLimits());
-    const auto field = [&stored] (const char* key, const juce::var& fallback) { return getJsonProperty (stored, key, fallback); };
-
-    PresetFilter filter;
-    filter.prefix = field ("prefix", juce::String()).toString();
-    filter.includeSubfolders = static_cast<bool> (field ("include_subfolders", true));
-    filter.phrase = field ("phrase", juce::String()).toString();
-    filter.category = field ("category", juce::String()).toString();
-    filter.author = field ("author", juce::String()).toString();
-    filter.favouritesOnly = static_cast<bool> (field ("favorites_only", false));
-
-    const auto tags = field ("tags", {});
-    if (const auto* tagArray = tags.getArray())
-        for (const auto& tag : *tagArray)
-            if (! tag.isObject() && ! tag.isArray())
-                filter.tags.add (tag.toString());
-
-    presetManager->filter = filter;
-
-    if (presetManager->getSelectedBank() == nullptr)
-        presetManager->filter.prefix.clear();
-
-    presetManager->applyFilter();
+    presetManager->restoreFilterState();
 }
 
 //==============================================================================

@@ -143,7 +143,6 @@ private:
 
     void createGlobalParameters();
     void restoreProperties (const juce::var& xmlText);
-    void restorePresetFilter();
 
     // Global parameters until addGlobalParameters hands them to the layout.
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> pendingGlobalParameters;

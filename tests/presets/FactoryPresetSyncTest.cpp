@@ -113,6 +113,16 @@ public:
         return outcome;
     }
 
+    juce::File longRoot;
+
+    // A path below base of exactly length characters, in components of at most 200.
+    static juce::File makeLongPath (juce::File base, int length)
+    {
+        while (base.getFullPathName().length() + 250 < length)
+            base = base.getChildFile (juce::String::repeatedString ("d", 200));
+        return base.getChildFile (juce::String::repeatedString ("f", length - base.getFullPathName().length() - 1));
+    }
+
     juce::File stampFile() const { return root.getChildFile (".factory_synced-Orbisk"); }
     juce::File logFile() const { return root.getChildFile ("sync.log"); }
 
@@ -198,8 +208,17 @@ TEST_F (FactoryPresetSyncTest, OutcomeTable)
           4, 1, "probe", none, "the system did not report a Documents folder", true, {} },
         { "preset root is a file", [] (auto& t, auto&) { t.writeManifest(); write (t.root, "x"); },
           4, 2, "probe", rootPath, "cannot create files in the preset folder", true, {} },
-        { "probe cannot be written", [] (auto& t, auto&) { t.writeManifest(); write (t.root.getChildFile (".vl_write_probe/x"), "x"); },
-          4, 2, "probe", rootPath, "cannot create files in the preset folder", true, {} },
+       #if JUCE_LINUX
+        // The folder's path fits, the probe's does not (ENAMETOOLONG).
+        { "probe cannot be written", [] (auto& t, auto& c)
+          {
+              t.writeManifest();
+              t.longRoot = makeLongPath (t.root, PATH_MAX - 24);
+              t.longRoot.createDirectory();
+              c.presetRoot = t.longRoot;
+          },
+          4, 2, "probe", [] (auto& t) { return t.longRoot.getFullPathName(); }, "cannot create files in the preset folder", true, {} },
+       #endif
         { "staged entry missing", [] (auto& t, auto&) { t.writeManifest (R"("payload": [{"path": "Presets/Gone.vlx"}])"); },
           4, 3, "copy", [] (auto& t) { return t.staging.getChildFile ("Presets/Gone.vlx").getFullPathName(); },
           "staged payload entry is missing", true, {} },
@@ -242,7 +261,7 @@ TEST_F (FactoryPresetSyncTest, OutcomeTable)
         EXPECT_EQ (outcome.path, row.path (*this));
         EXPECT_EQ (outcome.detail, row.detail);
         EXPECT_EQ (outcome.logFile.isNotEmpty(), row.logWritten);
-        EXPECT_FALSE (root.getChildFile (".vl_write_probe").existsAsFile());
+        EXPECT_TRUE (root.findChildFiles (juce::File::findFiles, false, ".vl_write_probe*").isEmpty());
 
         const auto stamp = stampFile();
         EXPECT_EQ (stamp.existsAsFile() ? stamp.loadFileAsString() : juce::String(), row.stamp);
@@ -256,10 +275,11 @@ TEST_F (FactoryPresetSyncTest, OutcomeTable)
 
         const auto text = juce::File (outcome.logFile).loadFileAsString();
         const auto firstLine = text.upToFirstOccurrenceOf ("\n", true, false).toStdString();
-        const auto header = "==== Orbisk sync [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}([+-][0-9]{2}:[0-9]{2}|Z) result "
-                          + getSyncStatusWord (row.status).toStdString()
-                          + (row.code != 0 ? " " + getSyncSupportCode (row.code).toStdString() : std::string()) + "\r\n";
-        EXPECT_TRUE (std::regex_match (firstLine, std::regex (header))) << firstLine;
+        auto header = juce::String ("==== Orbisk sync [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}([+-][0-9]{2}:[0-9]{2}|Z) result ")
+                    + getSyncStatusWord (row.status);
+        if (row.code != 0)
+            header << " " << getSyncSupportCode (row.code);
+        EXPECT_TRUE (std::regex_match (firstLine, std::regex ((header + "\r\n").toStdString()))) << firstLine;
         EXPECT_TRUE (text.contains (" staging: " + staging.getFullPathName() + "\r\n"));
         EXPECT_EQ (countOccurrences (text, "\n"), countOccurrences (text, "\r\n"));
 
@@ -481,7 +501,7 @@ TEST_F (FactoryPresetSyncTest, MigrationBacksUpEverythingAndKeepsTheUsersPresets
     EXPECT_TRUE (outcome.presetsChanged);
 
     EXPECT_EQ (snapshot (docs.getChildFile ("Old Presets")), (Files { { "Earlier.qvor", "earlier" } }));
-    EXPECT_EQ (snapshot (docs.getChildFile ("Old Presets (2)")), legacy);
+    EXPECT_EQ (snapshot (docs.getChildFile ("Old Presets 2")), legacy);
 
     auto now = snapshot (root);
     now.erase ("sync.log");
@@ -495,7 +515,7 @@ TEST_F (FactoryPresetSyncTest, MigrationBacksUpEverythingAndKeepsTheUsersPresets
     EXPECT_EQ (docs.findChildFiles (juce::File::findDirectories, false, "Presets.replaced*").size(), 0);
     EXPECT_TRUE (logFile().loadFileAsString().contains ("legacy layout detected (trigger \"00 Default Preset\"); migrating"));
     EXPECT_TRUE (logFile().loadFileAsString().contains ("legacy layout migrated; backup in "
-                                                       + docs.getChildFile ("Old Presets (2)").getFullPathName()));
+                                                       + docs.getChildFile ("Old Presets 2").getFullPathName()));
 }
 
 TEST_F (FactoryPresetSyncTest, MigrationWithoutTriggerChangesNothing)
@@ -517,10 +537,7 @@ TEST_F (FactoryPresetSyncTest, MigrationWithoutTriggerChangesNothing)
 TEST_F (FactoryPresetSyncTest, FailedBackupKeepsPresetsWithholdsStampAndFirstFailureWins)
 {
     const int target = PATH_MAX - 3;  // below the limit here, at or above it in the backup
-    auto deep = root;
-    while (deep.getFullPathName().length() + 250 < target)
-        deep = deep.getChildFile (juce::String::repeatedString ("d", 200));
-    deep = deep.getChildFile (juce::String::repeatedString ("f", target - deep.getFullPathName().length() - 1));
+    const auto deep = makeLongPath (root, target);
     ASSERT_EQ (deep.getFullPathName().length(), target);
     ASSERT_TRUE (deep.getParentDirectory().createDirectory().wasOk());
     {
@@ -746,7 +763,7 @@ TEST_F (FactoryPresetSyncTest, TwoRunsInOneProcessAreSerialised)
     const int synced = (outcomes[0].status == SyncOutcome::synced) + (outcomes[1].status == SyncOutcome::synced);
     const int upToDate = (outcomes[0].status == SyncOutcome::upToDate) + (outcomes[1].status == SyncOutcome::upToDate);
     EXPECT_EQ (synced, 1);
-    EXPECT_EQ (upToDate, 1);
+    EXPECT_EQ (upToDate, 1) << outcomes[0].status << " " << outcomes[0].detail << " / " << outcomes[1].status << " " << outcomes[1].detail;
     EXPECT_EQ (root.getChildFile ("Bank").getNumberOfChildFiles (juce::File::findFiles), 6);
 }
 

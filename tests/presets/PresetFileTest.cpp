@@ -146,10 +146,15 @@ TEST (PresetText, TitleCaseKeepsEverySpace)
     const std::pair<const char*, const char*> cases[] = {
         { "deep  BASS", "Deep  Bass" }, { "EDM", "Edm" }, { "lo-fi", "Lo-fi" }, { "", "" },
         { " lead", " Lead" }, { "say \"HELLO world\" x", "Say \"hello world\" X" },
+        { "Deep  Bass", "Deep  Bass" }, { "Say \"Hello World\" X", "Say \"hello world\" X" }, { "Lo-Fi", "Lo-fi" },
     };
 
     for (const auto& [input, expected] : cases)
-        EXPECT_EQ (Preset::toTitleCase (input), expected) << "input: " << input;
+    {
+        const auto text = juce::String::fromUTF8 (input);
+        EXPECT_EQ (Preset::toTitleCase (text), juce::String::fromUTF8 (expected)) << "input: " << input;
+        EXPECT_EQ (Preset::toTitleCase (juce::String::fromUTF8 (expected)), juce::String::fromUTF8 (expected)) << "again: " << expected;
+    }
 }
 
 TEST (PresetText, NamesNeverLeaveTheirFolder)

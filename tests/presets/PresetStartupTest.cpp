@@ -328,19 +328,34 @@ TEST_F (PresetStartup, DefaultPresetIsWrittenAndReadBack)
     }
 }
 
-TEST_F (PresetStartup, DefaultPresetNeverDeletesThroughALink)
+TEST_F (PresetStartup, NothingOutsideTheRootIsWrittenOrDeletedThroughALink)
 {
     const auto outside = folders.root.getChildFile ("Outside");
-    outside.getChildFile ("keep.txt").create();
+    ASSERT_TRUE (outside.createDirectory());
+    outside.getChildFile ("keep.txt").replaceWithText ("keep");
+    outside.getChildFile ("cache.txt").replaceWithText ("cache");
+    outside.getChildFile ("favourites.txt").replaceWithText ("favourites");
     ASSERT_TRUE (outside.createSymbolicLink (root().getChildFile (".default"), true));
+    ASSERT_TRUE (outside.getChildFile ("cache.txt").createSymbolicLink (cacheFile(), true));
+    ASSERT_TRUE (outside.getChildFile ("favourites.txt").createSymbolicLink (favouritesFile(), true));
 
     const auto processor = start();
-    ASSERT_TRUE (processor->getPresetManager().saveDefaultPreset (juce::JSON::parse (testStateJson (1.0f, 0)), {}).wasOk());
+    auto& manager = processor->getPresetManager();
+    ASSERT_TRUE (manager.saveDefaultPreset (juce::JSON::parse (testStateJson (1.0f, 0)), {}).wasOk());
+    manager.favourites = { "abc" };
+    manager.saveCache();
+    manager.saveFavourites();
 
-    EXPECT_TRUE (outside.getChildFile ("keep.txt").existsAsFile());
+    EXPECT_EQ (outside.getChildFile ("keep.txt").loadFileAsString(), "keep");
+    EXPECT_EQ (outside.getChildFile ("cache.txt").loadFileAsString(), "cache");
+    EXPECT_EQ (outside.getChildFile ("favourites.txt").loadFileAsString(), "favourites");
     EXPECT_FALSE (outside.getChildFile ("default.vlx").exists());
+
+    // The links themselves gave way to files of the root.
     EXPECT_FALSE (root().getChildFile (".default").isSymbolicLink());
     EXPECT_TRUE (root().getChildFile (".default/default.vlx").existsAsFile());
+    EXPECT_FALSE (cacheFile().isSymbolicLink());
+    EXPECT_EQ (favouritesFile().loadFileAsString(), "abc\r\n");
 }
 
 TEST_F (PresetStartup, ScanSkipsExcludedFoldersAndUnreadableFiles)
@@ -423,4 +438,37 @@ TEST_F (PresetStartup, RescanEmptiesTheLibraryAndReadsTheFolderAgain)
     ASSERT_TRUE (waitForScan (manager));
     EXPECT_EQ (manager.presets.size(), 2u);
     EXPECT_EQ (juce::JSON::parse (cacheFile().loadFileAsString())["presets"].size(), 2);
+}
+
+TEST_F (PresetStartup, AnInstallationThatChangesPresetsForcesAFullScan)
+{
+    writeTestPresetFile (root().getChildFile ("User/Disk.vlx"), -3.0f);
+    cacheFile().replaceWithText (cacheText (VelnorPresetManager::computeTreeHash (root()), { "User/Disk.vlx" }, "cache"));
+
+    const auto staging = folders.support().getChildFile ("Application Support/Velnor Audio").getChildFile (TestVelnorProcessor::name);
+    writeTestPresetFile (staging.getChildFile ("Presets/Factory/New.vlx"), 1.0f, 1, "factory");
+    staging.getChildFile ("payload.json").replaceWithText (R"({"folder_name": ")" + juce::String (TestVelnorProcessor::name)
+                                                           + R"(", "payload_version": "7", "payload": [{"path": "Presets/Factory"}]})");
+
+    {
+        const auto processor = start();
+        auto& manager = processor->getPresetManager();
+        const auto outcome = manager.getSyncOutcome();
+
+        EXPECT_EQ (outcome.status, SyncOutcome::synced) << outcome.detail;
+        EXPECT_TRUE (outcome.presetsChanged);
+        EXPECT_TRUE (VelnorPresetManager::syncDone.load());
+        EXPECT_FALSE (VelnorPresetManager::cacheConfirmed.load()) << "the cache was not trusted";
+
+        juce::StringArray found;
+        for (const auto& p : manager.presets)
+            found.add (p->getName() + "/" + p->author);
+        found.sort (false);
+        EXPECT_EQ (found.joinIntoString (", "), "Disk/, New/factory");
+    }
+
+    // A later instance in the process does not install again, and trusts the new cache.
+    const auto later = start();
+    EXPECT_EQ (later->getPresetManager().getSyncOutcome().status, SyncOutcome::idle);
+    EXPECT_TRUE (VelnorPresetManager::cacheConfirmed.load());
 }

@@ -59,3 +59,29 @@ TEST (PresetTreeHash, IgnoresContentsOtherFilesAndExcludedFolders)
     std::atomic<bool> stop { true };
     EXPECT_EQ (VelnorPresetManager::computeTreeHash (root.get(), &stop), "") << "a stop request gives no hash";
 }
+
+TEST (PresetTreeHash, FollowsLinkedFoldersButNeverRoundACycle)
+{
+    TemporaryFolder outside;
+    outside.write ("x.vlx", "{}");
+
+    TemporaryFolder root;
+    root.write ("Bank/a.vlx", "{}");
+    ASSERT_TRUE (root.get().getChildFile ("Bank").createSymbolicLink (root.get().getChildFile ("Bank/Again"), true));
+    ASSERT_TRUE (outside.get().createSymbolicLink (root.get().getChildFile ("Linked"), true));
+
+    // "Bank/a.vlx" once (the link back into Bank is a cycle) and the linked bank's file.
+    const auto expected = VelnorPresetManager::hashPresetPaths ({ "Bank/a.vlx", "Linked/x.vlx" });
+    EXPECT_EQ (VelnorPresetManager::computeTreeHash (root.get()), expected);
+}
+
+TEST (PresetTreeHash, AFolderLinkedTwiceIsWalkedTwice)
+{
+    TemporaryFolder root;
+    root.write ("Real/a.vlx", "{}");
+    ASSERT_TRUE (root.get().getChildFile ("Real").createSymbolicLink (root.get().getChildFile ("Alias"), true));
+
+    // Whichever of the two the folder lists first, both paths count.
+    EXPECT_EQ (VelnorPresetManager::computeTreeHash (root.get()),
+               VelnorPresetManager::hashPresetPaths ({ "Alias/a.vlx", "Real/a.vlx" }));
+}

@@ -185,8 +185,12 @@ TYPED_TEST (HostState, EveryParameterPropertyAndPresetNameSurvivesARoundTrip)
     }
 
     for (auto* parameter : source.getParameters())
+    {
         if (this->idOf (parameter) != "buss")
+        {
             EXPECT_NE (parameter->getValue(), parameter->getDefaultValue()) << this->idOf (parameter) << " stayed at its default";
+        }
+    }
 
     source.stateProperties.setValue ("library_column_widths", "120,80,80,60");
     source.stateProperties.setValue ("preset_saving_folder", juce::String (juce::CharPointer_UTF8 ("User/\xc3\x9c" "ber \xf0\x9f\x8e\xb8 <&\"'>")));
@@ -325,9 +329,10 @@ TYPED_TEST (HostState, TextIsBoundedByTheBlockNotByAZeroByte)
 
     auto& target = this->make();
 
-    // Exactly 1500 bytes with no terminating zero: trailing white space, then the end.
-    auto padded = text + juce::String::repeatedString (" ", 1500 - text.length());
-    std::vector<char> exact (padded.toRawUTF8(), padded.toRawUTF8() + 1500);
+    // No terminating zero: trailing white space, then the end of the block.
+    const auto size = std::max (1500, text.length() + 500);
+    const auto padded = text + juce::String::repeatedString (" ", size - text.length());
+    std::vector<char> exact (padded.toRawUTF8(), padded.toRawUTF8() + size);
     target.setStateInformation (exact.data(), static_cast<int> (exact.size()));
     EXPECT_EQ (findParameter (target, "active")->getValue(), 0.0f);
 

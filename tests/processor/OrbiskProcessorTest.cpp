@@ -1,5 +1,8 @@
 #include "OrbiskTestSupport.h"
 
+#include "presets/JsonHelpers.h"
+#include "presets/VelnorPresetManager.h"
+
 #include <map>
 #include <set>
 
@@ -329,4 +332,30 @@ TEST_F (OrbiskConstructionTest, AcceptsOnlyTheThreeBusPairs)
         layout.outputBuses.add (row.out);
         EXPECT_EQ (p.checkBusesLayoutSupported (layout), row.accepted) << row.name;
     }
+}
+
+TEST_F (OrbiskConstructionTest, NewInstanceStartsFromTheDefaultPreset)
+{
+    {
+        auto& first = make();
+        setPlain (first, "delay_type", 2.0f);
+        setPlain (first, "feedback_left", 65.0f);
+        setPlain (first, "mix_lock", 1.0f);
+        setPlain (first, "dry", -20.0f);
+        ASSERT_TRUE (first.getPresetManager().saveDefaultPreset (first.getProcessorState(), {}).wasOk());
+    }
+
+    // Applied without regard to locks, and both comparison slots hold it.
+    auto& p = make();
+    EXPECT_EQ (p.delayType->getIndex(), 2);
+    EXPECT_NEAR (plainValueOf (p, "feedback_left"), 65.0f, 0.01f);
+    EXPECT_NEAR (plainValueOf (p, "dry"), -20.0f, 0.01f);
+    EXPECT_FLOAT_EQ (plainValueOf (p, "mix_lock"), 1.0f);
+
+    const juce::ScopedLock lock (p.getStateLock());
+    const auto& manager = p.getPresetManager();
+    ASSERT_NE (manager.currentPreset, nullptr);
+    EXPECT_EQ (juce::JSON::toString (manager.slotStates[0]), juce::JSON::toString (manager.slotStates[1]));
+    EXPECT_EQ (static_cast<double> (getJsonProperty (manager.slotStates[0], "feedback_left")),
+               static_cast<double> (getJsonProperty (p.getProcessorState(), "feedback_left")));
 }

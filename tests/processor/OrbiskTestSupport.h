@@ -72,6 +72,12 @@ inline void setPlain (OrbiskProcessor& p, const juce::String& id, float plainVal
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
 }
 
+inline void setPlain (OrbiskProcessor& p, std::initializer_list<std::pair<const char*, float>> values)
+{
+    for (const auto& [id, value] : values)
+        setPlain (p, id, value);
+}
+
 inline float plainValueOf (OrbiskProcessor& p, const juce::String& id)
 {
     auto& parameter = parameterById (p, id);

@@ -207,3 +207,27 @@ TEST (StateJsonReader, StoredValuesAsFloat)
     for (const auto& r : rows)
         EXPECT_EQ (StateJsonReader::toFloat (r.value), r.expected) << r.name;
 }
+
+TEST (StateJsonReader, StoredTextsAndSwitches)
+{
+    struct Row { const char* name; juce::var value; const char* text; bool flag; };
+    const Row rows[] = {
+        { "text", "Warm Pad", "Warm Pad", false },
+        { "true text", " TRUE ", " TRUE ", true },
+        { "numeric text", "1", "1", true },
+        { "zero text", "0", "0", false },
+        { "absurd numeric text", "99999999999999999999", "99999999999999999999", true },
+        { "bool", true, "1", true },
+        { "number", 0.5, "0.5", true },
+        { "zero", 0.0, "0.0", false },
+        { "void", juce::var(), "", false },
+        { "object", juce::var (new juce::DynamicObject()), "", false },
+        { "array", juce::Array<juce::var> { 1 }, "", false },
+    };
+
+    for (const auto& r : rows)
+    {
+        EXPECT_EQ (StateJsonReader::toText (r.value), r.text) << r.name;
+        EXPECT_EQ (StateJsonReader::toBool (r.value), r.flag) << r.name;
+    }
+}

@@ -1,0 +1,233 @@
+#include "presets/FlatJsonReader.h"
+
+#include <string>
+
+namespace
+{
+class Cursor
+{
+public:
+    Cursor (const char* text, size_t size) : p (text), end (text + size) {}
+
+    void skipSpace()
+    {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+            ++p;
+    }
+
+    bool take (char c)
+    {
+        skipSpace();
+        if (p < end && *p == c)
+        {
+            ++p;
+            return true;
+        }
+        return false;
+    }
+
+    bool peek (char c)
+    {
+        skipSpace();
+        return p < end && *p == c;
+    }
+
+    bool atEnd()
+    {
+        skipSpace();
+        return p == end;
+    }
+
+    bool takeWord (const char* word)
+    {
+        skipSpace();
+        const auto length = std::strlen (word);
+        if (static_cast<size_t> (end - p) < length || std::memcmp (p, word, length) != 0)
+            return false;
+        p += length;
+        return true;
+    }
+
+    // A string of ASCII text. Escapes are those the framework reads alike; a \u escape is
+    // taken only when it names a character of the Basic Multilingual Plane that is not a
+    // surrogate and not zero.
+    bool string (juce::String& result)
+    {
+        if (! take ('"'))
+            return false;
+
+        buffer.clear();
+
+        while (p < end)
+        {
+            const auto c = *p++;
+
+            if (c == '"')
+            {
+                result = juce::String::fromUTF8 (buffer.data(), static_cast<int> (buffer.size()));
+                return true;
+            }
+
+            if (static_cast<unsigned char> (c) < 0x20 || static_cast<unsigned char> (c) >= 0x80)
+                return false;
+
+            if (c != '\\')
+            {
+                buffer += c;
+                continue;
+            }
+
+            if (p >= end)
+                return false;
+
+            switch (*p++)
+            {
+                case '"':  buffer += '"';  break;
+                case '\\': buffer += '\\'; break;
+                case '/':  buffer += '/';  break;
+                case 'a':  buffer += '\a'; break;
+                case 'b':  buffer += '\b'; break;
+                case 'f':  buffer += '\f'; break;
+                case 'n':  buffer += '\n'; break;
+                case 'r':  buffer += '\r'; break;
+                case 't':  buffer += '\t'; break;
+                case 'u':
+                {
+                    if (end - p < 4)
+                        return false;
+
+                    juce::uint32 code = 0;
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const auto digit = juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (*p++));
+                        if (digit < 0)
+                            return false;
+                        code = (code << 4) | static_cast<juce::uint32> (digit);
+                    }
+
+                    if (code == 0 || (code >= 0xd800 && code <= 0xdfff))
+                        return false;
+
+                    appendUtf8 (code);
+                    break;
+                }
+                default:
+                    return false;
+            }
+        }
+
+        return false;
+    }
+
+    bool number (juce::String& result)
+    {
+        skipSpace();
+        const auto* start = p;
+        while (p < end && (juce::CharacterFunctions::isDigit (*p) || *p == '-' || *p == '+' || *p == '.' || *p == 'e' || *p == 'E'))
+            ++p;
+
+        if (p == start)
+            return false;
+
+        result = juce::String (start, static_cast<size_t> (p - start));
+        return true;
+    }
+
+private:
+    void appendUtf8 (juce::uint32 code)
+    {
+        if (code < 0x80)
+        {
+            buffer += static_cast<char> (code);
+        }
+        else if (code < 0x800)
+        {
+            buffer += static_cast<char> (0xc0 | (code >> 6));
+            buffer += static_cast<char> (0x80 | (code & 0x3f));
+        }
+        else
+        {
+            buffer += static_cast<char> (0xe0 | (code >> 12));
+            buffer += static_cast<char> (0x80 | ((code >> 6) & 0x3f));
+            buffer += static_cast<char> (0x80 | (code & 0x3f));
+        }
+    }
+
+    const char* p;
+    const char* const end;
+    std::string buffer;
+};
+
+bool readValue (Cursor& in, FlatJsonReader::Value& value)
+{
+    using Type = FlatJsonReader::Value::Type;
+
+    value.text.clear();
+    value.strings.clear();
+    value.flag = false;
+
+    if (in.peek ('"'))
+    {
+        value.type = Type::string;
+        return in.string (value.text);
+    }
+
+    if (in.take ('['))
+    {
+        value.type = Type::stringArray;
+        if (in.take (']'))
+            return true;
+
+        do
+        {
+            juce::String element;
+            if (! in.string (element))
+                return false;
+            value.strings.add (element);
+        }
+        while (in.take (','));
+
+        return in.take (']');
+    }
+
+    if (in.takeWord ("true"))   { value.type = Type::boolean; value.flag = true;  return true; }
+    if (in.takeWord ("false"))  { value.type = Type::boolean; value.flag = false; return true; }
+    if (in.takeWord ("null"))   { value.type = Type::null; return true; }
+
+    value.type = Type::number;
+    return in.number (value.text);
+}
+} // namespace
+
+bool FlatJsonReader::readObject (const char* text, size_t size, const MemberVisitor& visit)
+{
+    Cursor in (text, size);
+
+    if (! in.take ('{'))
+        return false;
+
+    if (! in.take ('}'))
+    {
+        juce::String name;
+        Value value;
+
+        do
+        {
+            if (! in.string (name) || ! in.take (':') || ! readValue (in, value))
+                return false;
+
+            visit (name, value);
+        }
+        while (in.take (','));
+
+        if (! in.take ('}'))
+            return false;
+    }
+
+    return in.atEnd();
+}
+
+bool FlatJsonReader::readObject (const juce::String& text, const MemberVisitor& visit)
+{
+    return readObject (text.toRawUTF8(), text.getNumBytesAsUTF8(), visit);
+}

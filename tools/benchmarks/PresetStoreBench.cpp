@@ -1,0 +1,240 @@
+#include "presets/VelnorPresetManager.h"
+#include "processor/VelnorAudioProcessor.h"
+#include "processor/VelnorPaths.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace juce
+{
+// JUCE's own single-message dispatch on Linux; modal loops are disabled in this build.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+// The preset store on generated libraries of 1,000 and 10,000 presets in a temporary folder:
+// a cold scan, a start-up whose cache the tree hash confirms, the filter for a phrase and a
+// sort of the results. Each library is written once per process, outside the timed regions.
+// The 10,000-preset cases run only when the environment variable ORBISK_BENCH_LARGE_LIBRARY
+// is set.
+namespace
+{
+class BenchProcessor : public VelnorAudioProcessor
+{
+public:
+    explicit BenchProcessor (const juce::String& product)
+        : VelnorAudioProcessor (product, BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
+                                                          .withOutput ("Output", juce::AudioChannelSet::stereo()))
+    {
+    }
+
+    const juce::String getName() const override { return productName; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+bool waitForScan (VelnorPresetManager& manager)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 600000u;
+
+    while (manager.isScanning())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::yield();
+    }
+
+    return true;
+}
+
+void drainMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+}
+
+juce::File benchmarkFolder()
+{
+    static const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                   .getNonexistentChildFile ("orbisk-preset-bench", {}, false);
+    return folder;
+}
+
+// A library of size presets in 20 banks with subfolders, 12 categories, 50 authors and
+// 3 of 30 tags each, and a cache written by a full start-up scan.
+struct Library
+{
+    explicit Library (int size)
+        : product ("Bench" + juce::String (size))
+    {
+        static const char* categories[] = { "Ambient", "Bass", "Dub", "Echo", "Lead", "Pad", "Ping", "Slap", "Space", "Tape", "Vocal", "Wash" };
+
+        root = getMakerFolder().getChildFile (product).getChildFile ("Presets");
+
+        juce::Random random (size);   // fixed seed: the same library every run
+        juce::String parameters;
+        for (int p = 0; p < 40; ++p)
+            parameters << ", \"param_" << p << "\": " << juce::String (random.nextFloat(), 4);
+
+        for (int i = 0; i < size; ++i)
+        {
+            const auto bank = "Bank " + juce::String (i % 20);
+            const auto folder = (i % 3 == 0) ? bank + "/Sub " + juce::String (i % 7) : bank;
+            const auto file = root.getChildFile (folder + "/Preset " + juce::String (i) + ".vlx");
+
+            juce::String tags;
+            for (int t = 0; t < 3; ++t)
+                tags << (t > 0 ? ", " : "") << "\"Tag " << random.nextInt (30) << "\"";
+
+            file.getParentDirectory().createDirectory();
+            file.replaceWithText (R"({"preset_version": "1.0.0", "processor_state": {"plugin_id": "obk4", "plugin_version": "1.3.2", "id": )"
+                                  + juce::String (i) + parameters + R"(}, "midi_mappings": null, "creator": {"author": "Author )"
+                                  + juce::String (random.nextInt (50)) + R"(", "author_url": "example.com", "category": ")"
+                                  + categories[random.nextInt (12)] + R"(", "subcategory": "", "tags": [)" + tags
+                                  + R"(], "description": "A generated preset for timing the store."}})");
+        }
+
+        // A first start scans in full and writes the cache that later starts confirm.
+        processor = std::make_unique<BenchProcessor> (product);
+        waitForScan (manager());
+    }
+
+    VelnorPresetManager& manager() { return processor->getPresetManager(); }
+
+    juce::String product;
+    juce::File root;
+    std::unique_ptr<BenchProcessor> processor;
+};
+
+// The libraries live until the process ends. The framework stays initialised to the very
+// end (it is never shut down), and the libraries are removed by an exit handler, which runs
+// before any static object of the framework is destroyed.
+std::map<int, std::unique_ptr<Library>>& libraries()
+{
+    static auto* byCount = []
+    {
+        new juce::ScopedJuceInitialiser_GUI();
+        VelnorPaths::setOverride (VelnorPaths::Location::music, benchmarkFolder());
+
+        std::atexit ([]
+        {
+            libraries().clear();
+            drainMessages();
+            benchmarkFolder().deleteRecursively();
+        });
+
+        return new std::map<int, std::unique_ptr<Library>>();
+    }();
+
+    return *byCount;
+}
+
+Library& getLibrary (int size)
+{
+    auto& library = libraries()[size];
+    if (library == nullptr)
+        library = std::make_unique<Library> (size);
+
+    return *library;
+}
+
+// Sizes of the libraries: the large one only on request, which keeps the CI smoke pass short.
+void librarySizes (benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg (1000);
+
+    if (std::getenv ("ORBISK_BENCH_LARGE_LIBRARY") != nullptr)
+        benchmark->Arg (10000);
+}
+
+void BM_PresetStore_ColdScan (benchmark::State& state)
+{
+    auto& manager = getLibrary (static_cast<int> (state.range (0))).manager();
+
+    // The scan's messages are dropped: only the walk, the reading and the tree hash count.
+    manager.removeActionListener (&manager);
+
+    for (auto _ : state)
+    {
+        manager.scanPresets();
+
+        state.PauseTiming();
+        drainMessages();
+        state.ResumeTiming();
+    }
+
+    manager.addActionListener (&manager);
+    state.counters["presets"] = static_cast<double> (manager.scanResults.size());
+}
+
+void BM_PresetStore_StartWithConfirmedCache (benchmark::State& state)
+{
+    auto& library = getLibrary (static_cast<int> (state.range (0)));
+    size_t shown = 0;
+
+    for (auto _ : state)
+    {
+        // As the first instance of a process: the tree hash is computed, not spared.
+        VelnorPresetManager::cacheConfirmed = false;
+
+        auto processor = std::make_unique<BenchProcessor> (library.product);
+        waitForScan (processor->getPresetManager());
+        shown = processor->getPresetManager().presets.size();
+
+        state.PauseTiming();
+        processor.reset();
+        drainMessages();
+        state.ResumeTiming();
+    }
+
+    state.counters["presets"] = static_cast<double> (shown);
+    state.counters["confirmed"] = VelnorPresetManager::cacheConfirmed.load() ? 1.0 : 0.0;
+}
+
+void BM_PresetStore_FilterPhrase (benchmark::State& state)
+{
+    auto& manager = getLibrary (static_cast<int> (state.range (0))).manager();
+    manager.filter = {};
+    manager.filter.phrase = "preset 1";
+
+    for (auto _ : state)
+        manager.applyFilter();
+
+    state.counters["results"] = static_cast<double> (manager.results.size());
+    manager.filter = {};
+    manager.applyFilter();
+}
+
+void BM_PresetStore_SortResults (benchmark::State& state)
+{
+    auto& manager = getLibrary (static_cast<int> (state.range (0))).manager();
+    manager.filter = {};
+    manager.applyFilter();
+
+    int column = 0;
+    for (auto _ : state)
+    {
+        manager.sortColumn = column;
+        manager.sortResults();
+        column = (column + 1) % 4;
+    }
+
+    manager.sortColumn = 0;
+    state.counters["results"] = static_cast<double> (manager.results.size());
+}
+} // namespace
+
+BENCHMARK (BM_PresetStore_ColdScan)->Apply (librarySizes)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_PresetStore_StartWithConfirmedCache)->Apply (librarySizes)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_PresetStore_FilterPhrase)->Apply (librarySizes)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PresetStore_SortResults)->Apply (librarySizes)->Unit (benchmark::kMillisecond);

@@ -1,0 +1,140 @@
+#include "processor/OrbiskProcessor.h"
+#include "processor/VelnorPaths.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <ctime>
+#include <memory>
+
+// Cost of the whole plug-in processor: one second of stereo audio at 48 kHz per iteration,
+// at several host block sizes, with default settings and with every section busy. The
+// counters give the CPU time per minute of audio, the share of real time, and the
+// process's peak resident memory.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int framesPerIteration = 48000;
+
+// JUCE's message manager and the plug-in's folders, redirected to a temporary folder that
+// is removed again, for one run of a benchmark.
+struct Environment
+{
+    Environment()
+        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getNonexistentChildFile ("orbisk-processor-bench", {}, false))
+    {
+        for (auto location : { VelnorPaths::Location::music, VelnorPaths::Location::support, VelnorPaths::Location::temp })
+        {
+            const auto folder = root.getChildFile (juce::String ((int) location));
+            folder.createDirectory();
+            VelnorPaths::setOverride (location, folder);
+        }
+    }
+
+    ~Environment()
+    {
+        for (auto location : { VelnorPaths::Location::music, VelnorPaths::Location::support, VelnorPaths::Location::temp })
+            VelnorPaths::setOverride (location, {});
+        root.deleteRecursively();
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    juce::File root;
+};
+
+void setPlain (OrbiskProcessor& p, const juce::String& id, float plainValue)
+{
+    for (auto* parameter : p.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (ranged->getParameterID() == id)
+                ranged->setValueNotifyingHost (ranged->convertTo0to1 (plainValue));
+}
+
+// Every section working: filters with resonance, drive, noise, dynamics, modulation,
+// spread, cross-feed and the diffusion mixed in, with a long feedback.
+void makeBusy (OrbiskProcessor& p)
+{
+    setPlain (p, "feedback_left", 70.0f);
+    setPlain (p, "highpass_filter_freq", 150.0f);
+    setPlain (p, "lowpass_filter_freq", 6000.0f);
+    setPlain (p, "highpass_filter_active", 1.0f);
+    setPlain (p, "lowpass_filter_active", 3.0f);
+    setPlain (p, "clipper_type", 2.0f);
+    setPlain (p, "character_drive", 18.0f);
+    setPlain (p, "Noiseamount", 30.0f);
+    setPlain (p, "compressor_amount", 50.0f);
+    setPlain (p, "ducker_amount", 40.0f);
+    setPlain (p, "transientamount", 60.0f);
+    setPlain (p, "mod_amount", 60.0f);
+    setPlain (p, "spread", 40.0f);
+    setPlain (p, "crossmix_angle", 30.0f);
+    setPlain (p, "drenchel_mix", 40.0f);
+    setPlain (p, "drenchel_feedback", 90.0f);
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+double peakResidentMiB()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+void processorBench (benchmark::State& state, bool busy)
+{
+    const Environment environment;
+    const int blockSize = (int) state.range (0);
+
+    auto processor = std::make_unique<OrbiskProcessor>();
+    if (busy)
+        makeBusy (*processor);
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> source (2, framesPerIteration);
+    juce::Random random (2024);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < framesPerIteration; ++i)
+            source.setSample (c, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    double cpuSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        const double started = threadCpuSeconds();
+        for (int start = 0; start < framesPerIteration; start += blockSize)
+        {
+            const int n = std::min (blockSize, framesPerIteration - start);
+            block.setSize (2, n, false, false, true);
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, source, c, start, n);
+            processor->processBlock (block, midi);
+        }
+        cpuSeconds += threadCpuSeconds() - started;
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    const double perSecondOfAudio = cpuSeconds / (double) state.iterations();
+    state.counters["cpu_s_per_60s_audio"] = 60.0 * perSecondOfAudio;
+    state.counters["percent_of_realtime"] = 100.0 * perSecondOfAudio;
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
+
+    processor->releaseResources();
+}
+
+void defaultSettings (benchmark::State& state) { processorBench (state, false); }
+void busySettings (benchmark::State& state) { processorBench (state, true); }
+} // namespace
+
+BENCHMARK (defaultSettings)->Arg (32)->Arg (128)->Arg (512)->Arg (2048)->Unit (benchmark::kMillisecond);
+BENCHMARK (busySettings)->Arg (32)->Arg (128)->Arg (512)->Arg (2048)->Unit (benchmark::kMillisecond);

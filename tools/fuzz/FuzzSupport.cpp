@@ -1,0 +1,62 @@
+#include "FuzzSupport.h"
+
+#include "processor/VelnorPaths.h"
+
+#include <cstdlib>
+
+namespace juce
+{
+// The framework's own single-message dispatch on Linux (modal loops are disabled).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+struct SilentLogger : juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+
+juce::File makeRoot()
+{
+    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orbisk-fuzz", {}, false);
+    root.createDirectory();
+    return root;
+}
+} // namespace
+
+FuzzSupport& FuzzSupport::get()
+{
+    // Never destroyed: libFuzzer may leave through exit() from any input.
+    static auto* support = new FuzzSupport();
+    return *support;
+}
+
+FuzzSupport::FuzzSupport()
+    : root (makeRoot()),
+      silentLogger (std::make_unique<SilentLogger>())
+{
+    static juce::File rootToRemove;
+    rootToRemove = root;
+    std::atexit ([] { rootToRemove.deleteRecursively(); });
+
+    for (auto [location, name] : { std::pair { VelnorPaths::Location::music, "Music" },
+                                   std::pair { VelnorPaths::Location::support, "Support" },
+                                   std::pair { VelnorPaths::Location::temp, "Temp" } })
+    {
+        root.getChildFile (name).createDirectory();
+        VelnorPaths::setOverride (location, root.getChildFile (name));
+    }
+
+    scratchFolder().createDirectory();
+    juce::Logger::setCurrentLogger (silentLogger.get());
+    orbisk = std::make_unique<OrbiskProcessor>();
+    dispatchPendingMessages();
+}
+
+void FuzzSupport::dispatchPendingMessages()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
