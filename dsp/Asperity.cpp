@@ -17,6 +17,9 @@ namespace
     constexpr float maxBitDepth = 24.0f;
 
     float finiteOr (float v, float fallback) noexcept { return std::isfinite (v) ? v : fallback; }
+
+    // False for NaN and infinity as well.
+    bool bounded (float v) noexcept { return std::abs (v) < 1.0e15f; }
 } // namespace
 
 template <typename T, int Channels, int Width>
@@ -115,6 +118,7 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         const auto& pre = preEmphasis[0].coefficientsFor (emphasisNow, emphasisHz, emphasisQ);
         const auto& de = deEmphasis[0].coefficientsFor (-emphasisNow, emphasisHz, emphasisQ);
         const bool deFinite = ToneFilter::isFinite (de);
+        const bool weightsBounded = bounded (crushNow) && bounded (hissNow);
 
         // The divisions only when their smoothed inputs moved.
         const float filterNow = smoothers[filterHz].current;
@@ -149,10 +153,15 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
             lowpassInput[c] = n;
             lowpassOutput[c] = l;
 
-            const float sign = t > 0.0f ? 1.0f : (t < 0.0f ? -1.0f : 0.0f);
-            const float e = sign * crushNow * (std::trunc (steps * t) * inverseSteps - t) / (std::abs (t) + quantiserFloor);
-
-            const float q = ((e + l) * s + hissNow * 0.5f * p) * amountNow;
+            // |e| <= 2 |crush| and p <= 64, so with every factor below 1e15 the sum stays
+            // finite and amount 0 makes q exactly 0: the quantiser error is not needed.
+            float q = 0.0f;
+            if (! (amountNow == 0.0f && weightsBounded && bounded (t) && bounded (l) && bounded (s)))
+            {
+                const float sign = t > 0.0f ? 1.0f : (t < 0.0f ? -1.0f : 0.0f);
+                const float e = sign * crushNow * (std::trunc (steps * t) * inverseSteps - t) / (std::abs (t) + quantiserFloor);
+                q = ((e + l) * s + hissNow * 0.5f * p) * amountNow;
+            }
             // At amount 0 the de-emphasis, once clear, stays clear and adds exactly 0.
             const float emphasised = q == 0.0f && deFinite && deEmphasis[c].isClear() ? 0.0f : deEmphasis[c].process (q, de);
             result (ch) = compensation * (emphasised + s);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace vlx::Dynamics
 {
@@ -56,28 +55,17 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         {
             curve = GainCurve::make (values[0], values[1], values[2], values[3], values[4]);
             std::copy (values, values + 5, curveValues);
-            lastEnvelope.setConstant (std::numeric_limits<float>::quiet_NaN());
         }
 
         Frame gain;
         for (int c = 0; c < Channels; ++c)
         {
-            // A held or silent envelope repeats its value: reuse the gain of the same curve.
-            const float e = envelope[i] (c);
-            if (e == lastEnvelope (c))
-            {
-                gain (c) = lastGain (c);
-                continue;
-            }
-            lastEnvelope (c) = e;
-
             // The envelope is non-negative; abs keeps a raw audio key from reaching a NaN.
-            float x = 20.0f * std::log10 (std::abs (e) + 1.0e-10f);
+            float x = 20.0f * std::log10 (std::abs (envelope[i] (c)) + 1.0e-10f);
             x = x < 400.0f ? x : 400.0f; // also catches NaN
             const float y = curve.outputLevel (x);
             // 10^((y - x) / 20); the limits keep fastExp2 inside its valid range.
             gain (c) = fastExp2 (clampOrLow ((y - x) * 0.1660964f, -126.0f, 126.0f));
-            lastGain (c) = gain (c);
         }
         out[i] = audio[i] * gain;
     }

@@ -6,8 +6,6 @@
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/SingleAlgorithmEffect.h"
 
-#include <limits>
-
 namespace vlx::Dynamics
 {
 /** Dynamics record (static curve in dB), filled by its mapper at every 128-frame refresh. */
@@ -71,8 +69,6 @@ private:
     // The curve of the last smoothed values; rebuilt only when one of them moves.
     GainCurve curve = GainCurve::make (0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     float curveValues[5] {};
-    Frame lastEnvelope = Frame::Constant (std::numeric_limits<float>::quiet_NaN()); // NaN: nothing cached
-    Frame lastGain = Frame::Ones();
 };
 
 /** Dynamics node: input 0 audio, input 1 envelope; one Algorithm, re-tuned to the rate

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -110,6 +111,35 @@ TEST (DisplayChannelDB, LongerRingsKeepTheirHistory)
     EXPECT_EQ (channel.getWriteIndex(), 11 & 7);
     EXPECT_NEAR (channel.getPair (channel.getWriteIndex() - 1).first, 20.0f * std::log10 (10.0f), 1.0e-4f);
     EXPECT_NEAR (channel.getPair (channel.getWriteIndex() - 2).first, 20.0f * std::log10 (9.0f), 1.0e-4f);
+}
+
+// A chunk of deferred pushes followed by publish must leave every pair as plain pushes do.
+TEST (DisplayChannelDB, DeferredPushesPublishWhatPlainPushesStore)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<float>> chunks { { 0.5f }, { 1.0f, 0.25f, 2.0f }, { nan, 0.125f }, { 0.0f, nan },
+                                                   { 3.0e-8f, -0.5f, 1.0e-3f, 0.75f } };
+    for (const int ringSize : { 1, 4 })
+    {
+        DisplayChannelDB plain (ringSize), deferred (ringSize);
+        for (std::size_t c = 0; c < chunks.size(); ++c)
+        {
+            if (c == 3)
+            {
+                plain.reset();
+                deferred.reset();
+            }
+            for (const float v : chunks[c])
+            {
+                plain.push (v);
+                deferred.pushDeferred (v);
+            }
+            deferred.publish();
+            ASSERT_EQ (deferred.getWriteIndex(), plain.getWriteIndex()) << "ring " << ringSize << ", chunk " << c;
+            for (int i = 0; i < ringSize; ++i)
+                EXPECT_EQ (deferred.getPair (i), plain.getPair (i)) << "ring " << ringSize << ", chunk " << c << ", pair " << i;
+        }
+    }
 }
 
 TEST (Meters, SilenceReadsTheFloor)
