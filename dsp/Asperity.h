@@ -109,18 +109,11 @@ private:
     generator restarts from seed 1 at every prepare.
 */
 template <typename T, int Channels, int Width>
-class Effect : public SingleAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>>
+class Effect : public SingleAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>, "Asperity">
 {
-    using Base = SingleAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>>;
-
 public:
-    Effect (const juce::String& instanceName,
-            std::shared_ptr<typename EffectBase<T, Channels, Width>::ProcessorParameters> mapper)
-        : Base (instanceName, std::move (mapper), 1)
-    {
-    }
+    using Effect::SingleAlgorithmEffect::SingleAlgorithmEffect;
 
-    juce::String getName() const override { return this->nameOr ("Asperity"); }
     int getTailSamples (float) override { return 1; }
 };
 

@@ -2,6 +2,7 @@
 
 #include "dsp/AudioGraph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -231,21 +232,30 @@ private:
     }
 };
 
-/** Effect that keeps a single Algorithm, built from the rate being prepared at every
-    prepare (replacing the previous one) and handed out whatever rate is asked for.
-    `AlgorithmType` is constructed from a float sample rate.
+/** An effect kind's default name as a template argument, e.g. `PreparedAlgorithmEffect<B, A, "Mix">`. */
+template <size_t N>
+struct EffectKindName
+{
+    constexpr EffectKindName (const char (&text)[N]) { std::copy_n (text, N, value); }
+
+    char value[N] {};
+};
+
+/** Effect that owns at most one Algorithm: forwards (name, mapper) with `numInputs` ports,
+    names itself `kindName` when the instance has no name, and forwards onTick. Derived
+    classes create the Algorithm and hand it out through getAlgorithm.
 */
-template <typename EffectBaseType, typename AlgorithmType>
-class PreparedAlgorithmEffect : public EffectBaseType
+template <typename EffectBaseType, typename AlgorithmType, EffectKindName kindName, int numInputs>
+class OwnedAlgorithmEffect : public EffectBaseType
 {
 public:
-    using EffectBaseType::EffectBaseType;
-
-    // Allocates the Algorithm.
-    void prepareImpl (const std::vector<float>&, int, bool, float sampleRate) override
+    OwnedAlgorithmEffect (const juce::String& instanceName,
+                          std::shared_ptr<typename EffectBaseType::ProcessorParameters> mapper)
+        : EffectBaseType (instanceName, std::move (mapper), numInputs)
     {
-        algorithm = std::make_unique<AlgorithmType> (sampleRate);
     }
+
+    juce::String getName() const override { return this->nameOr (kindName.value); }
 
     void releaseImpl() override
     {
@@ -259,12 +269,29 @@ public:
             algorithm->onTick (this->dspParameters, this->dspMeters);
     }
 
-    typename EffectBaseType::Algorithm* getAlgorithm (float) override { return algorithm.get(); }
-
     AlgorithmType* getTypedAlgorithm() const noexcept { return algorithm.get(); }
 
 protected:
     std::unique_ptr<AlgorithmType> algorithm;
+};
+
+/** Effect that keeps a single Algorithm, built from the rate being prepared at every
+    prepare (replacing the previous one) and handed out whatever rate is asked for.
+    `AlgorithmType` is constructed from a float sample rate.
+*/
+template <typename EffectBaseType, typename AlgorithmType, EffectKindName kindName, int numInputs = 1>
+class PreparedAlgorithmEffect : public OwnedAlgorithmEffect<EffectBaseType, AlgorithmType, kindName, numInputs>
+{
+public:
+    using PreparedAlgorithmEffect::OwnedAlgorithmEffect::OwnedAlgorithmEffect;
+
+    // Allocates the Algorithm.
+    void prepareImpl (const std::vector<float>&, int, bool, float sampleRate) override
+    {
+        this->algorithm = std::make_unique<AlgorithmType> (sampleRate);
+    }
+
+    typename EffectBaseType::Algorithm* getAlgorithm (float) override { return this->algorithm.get(); }
 };
 
 /** One owned Algorithm per integer sample rate, for effects that keep an Algorithm for

@@ -73,17 +73,10 @@ private:
 
 /** Channel-mixer node with one input port and a single Algorithm, rebuilt at every prepare. */
 template <typename T, int Channels, int Width>
-class Effect : public PreparedAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>>
+class Effect : public PreparedAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>, "Channel Mixer">
 {
 public:
-    using Base = PreparedAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>>;
-
-    Effect (const juce::String& instanceName, std::shared_ptr<ProcessorParameters<T, Channels, Width>> mapper)
-        : Base (instanceName, std::move (mapper), 1)
-    {
-    }
-
-    juce::String getName() const override { return this->nameOr ("Channel Mixer"); }
+    using Effect::PreparedAlgorithmEffect::PreparedAlgorithmEffect;
 };
 
 extern template class Algorithm<float, 2, 1>;

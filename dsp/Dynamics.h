@@ -75,18 +75,10 @@ private:
     it is processed at.
 */
 template <typename T, int Channels, int Width>
-class Effect : public SingleAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>>
+class Effect : public SingleAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>, "Dynamics", 2>
 {
-    using Base = SingleAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>>;
-
 public:
-    Effect (const juce::String& instanceName,
-            std::shared_ptr<typename EffectBase<T, Channels, Width>::ProcessorParameters> mapper)
-        : Base (instanceName, std::move (mapper), 2)
-    {
-    }
-
-    juce::String getName() const override { return this->nameOr ("Dynamics"); }
+    using Effect::SingleAlgorithmEffect::SingleAlgorithmEffect;
 };
 
 extern template class Algorithm<float, 2, 1>;

@@ -82,18 +82,10 @@ private:
     to the rate it is processed at.
 */
 template <typename T, int Channels, int Width>
-class Effect : public SingleAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>>
+class Effect : public SingleAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>, "Envelope">
 {
-    using Base = SingleAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>>;
-
 public:
-    Effect (const juce::String& instanceName,
-            std::shared_ptr<typename EffectBase<T, Channels, Width>::ProcessorParameters> mapper)
-        : Base (instanceName, std::move (mapper), 1)
-    {
-    }
-
-    juce::String getName() const override { return this->nameOr ("Envelope"); }
+    using Effect::SingleAlgorithmEffect::SingleAlgorithmEffect;
 };
 
 extern template class Algorithm<float, 2, 1>;

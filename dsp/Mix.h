@@ -121,17 +121,10 @@ private:
 
 /** Mixer node with NumInputs input ports and a single Algorithm, rebuilt at every prepare. */
 template <typename T, int Channels, int Width, int NumInputs>
-class Effect : public PreparedAlgorithmEffect<EffectBase<T, Channels, Width, NumInputs>, Algorithm<T, Channels, Width, NumInputs>>
+class Effect : public PreparedAlgorithmEffect<EffectBase<T, Channels, Width, NumInputs>, Algorithm<T, Channels, Width, NumInputs>, "Mix", NumInputs>
 {
 public:
-    using Base = PreparedAlgorithmEffect<EffectBase<T, Channels, Width, NumInputs>, Algorithm<T, Channels, Width, NumInputs>>;
-
-    Effect (const juce::String& instanceName, std::shared_ptr<ProcessorParameters<T, Channels, Width, NumInputs>> mapper)
-        : Base (instanceName, std::move (mapper), NumInputs)
-    {
-    }
-
-    juce::String getName() const override { return this->nameOr ("Mix"); }
+    using Effect::PreparedAlgorithmEffect::PreparedAlgorithmEffect;
 };
 
 extern template class Algorithm<float, 2, 1, 2>;

@@ -12,29 +12,17 @@ namespace vlx
     the rate it is asked for changes. `AlgorithmType` provides `tune (float rate)`, which must
     not allocate, and a default constructor that sets it up for 48 kHz.
 */
-template <typename EffectBaseType, typename AlgorithmType>
-class SingleAlgorithmEffect : public EffectBaseType
+template <typename EffectBaseType, typename AlgorithmType, EffectKindName kindName, int numInputs = 1>
+class SingleAlgorithmEffect : public OwnedAlgorithmEffect<EffectBaseType, AlgorithmType, kindName, numInputs>
 {
 public:
-    using EffectBaseType::EffectBaseType;
+    using SingleAlgorithmEffect::OwnedAlgorithmEffect::OwnedAlgorithmEffect;
 
     // Builds a fresh Algorithm, marked for tuning; allocates.
     void prepareImpl (const std::vector<float>&, int, bool, float) override
     {
-        algorithm = std::make_unique<AlgorithmType>();
+        this->algorithm = std::make_unique<AlgorithmType>();
         tunedRate = 0.0f;
-    }
-
-    void releaseImpl() override
-    {
-        EffectBaseType::releaseImpl();
-        algorithm.reset();
-    }
-
-    void onTick() override
-    {
-        if (algorithm != nullptr)
-            algorithm->onTick (this->dspParameters, this->dspMeters);
     }
 
     // Below this rate the 10 ms smoothing coefficients would take fastExp2 out of its range;
@@ -43,21 +31,18 @@ public:
 
     typename EffectBaseType::Algorithm* getAlgorithm (float sampleRate) override
     {
-        if (algorithm == nullptr || ! (std::isfinite (sampleRate) && sampleRate >= minimumSampleRate))
+        if (this->algorithm == nullptr || ! (std::isfinite (sampleRate) && sampleRate >= minimumSampleRate))
             return nullptr;
 
         if (sampleRate != tunedRate)
         {
-            algorithm->tune (sampleRate);
+            this->algorithm->tune (sampleRate);
             tunedRate = sampleRate;
         }
-        return algorithm.get();
+        return this->algorithm.get();
     }
 
-    AlgorithmType* getTypedAlgorithm() const noexcept { return algorithm.get(); }
-
 private:
-    std::unique_ptr<AlgorithmType> algorithm;
     float tunedRate = 0.0f; // 0: marked for tuning
 };
 } // namespace vlx

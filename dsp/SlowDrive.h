@@ -66,18 +66,10 @@ private:
 
 /** The "Slow Drive" node: one Algorithm, re-tuned to the rate it is processed at. */
 template <typename T, int Channels, int Width>
-class Effect : public SingleAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>>
+class Effect : public SingleAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>, "Slow Drive">
 {
-    using Base = SingleAlgorithmEffect<EffectBase<T, Channels, Width>, Algorithm<T, Channels, Width>>;
-
 public:
-    Effect (const juce::String& instanceName,
-            std::shared_ptr<typename EffectBase<T, Channels, Width>::ProcessorParameters> mapper)
-        : Base (instanceName, std::move (mapper), 1)
-    {
-    }
-
-    juce::String getName() const override { return this->nameOr ("Slow Drive"); }
+    using Effect::SingleAlgorithmEffect::SingleAlgorithmEffect;
 };
 
 extern template class Algorithm<float, 2, 1>;

@@ -21,6 +21,13 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
     done
 fi
 
+# The state-block and preset-reader fuzzers (clang, ASan, UBSan) run for a bounded time
+# each; any crash, hang or sanitizer report fails the run. ORBISK_FUZZ_SECONDS=0 skips them.
+fuzz_seconds="${ORBISK_FUZZ_SECONDS:-60}"
+if [ "$fuzz_seconds" != 0 ]; then
+    "$here/scripts/fuzz.sh" "$fuzz_seconds"
+fi
+
 # Tests never see the real home, Music or temporary folders.
 sandbox="$(mktemp -d)"
 trap 'cleanup; rm -rf "$sandbox"' EXIT

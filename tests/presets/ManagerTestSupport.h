@@ -1,8 +1,8 @@
 #pragma once
 
 #include "presets/VelnorPresetManager.h"
-#include "processor/MessagePump.h"
-#include "processor/TestVelnorProcessor.h"
+#include "support/MessagePump.h"
+#include "support/TestVelnorProcessor.h"
 
 #include <gtest/gtest.h>
 

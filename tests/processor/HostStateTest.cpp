@@ -1,5 +1,5 @@
-#include "MessagePump.h"
-#include "TestVelnorProcessor.h"
+#include "support/MessagePump.h"
+#include "support/TestVelnorProcessor.h"
 
 #include "presets/VelnorPresetManager.h"
 #include "processor/HostStateBlock.h"

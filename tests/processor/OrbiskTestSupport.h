@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessagePump.h"
-#include "TestVelnorProcessor.h"
+#include "support/MessagePump.h"
+#include "support/TestVelnorProcessor.h"
 
 #include "processor/OrbiskProcessor.h"
 

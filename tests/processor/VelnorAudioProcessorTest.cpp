@@ -1,7 +1,7 @@
-#include "TestVelnorProcessor.h"
+#include "support/TestVelnorProcessor.h"
 
 #include "LoopbackHttpServer.h"
-#include "MessagePump.h"
+#include "support/MessagePump.h"
 #include "support/NoAllocationScope.h"
 
 #include "presets/VelnorPresetManager.h"

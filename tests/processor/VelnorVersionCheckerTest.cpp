@@ -1,7 +1,7 @@
 #include "processor/VelnorVersionChecker.h"
 
 #include "LoopbackHttpServer.h"
-#include "MessagePump.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "processor/MessagePump.h"
-#include "processor/TestVelnorProcessor.h"
+#include "support/MessagePump.h"
+#include "support/TestVelnorProcessor.h"
 
 #include "presets/VelnorPresetManager.h"
 #include "ui/ScalableMultiPageOpenGLEditor.h"

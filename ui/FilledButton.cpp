@@ -1,0 +1,127 @@
+#include "ui/FilledButton.h"
+
+#include "processor/VelnorParameterFloat.h"
+
+FilledButton::FilledButton (const juce::String& caption, VelnorParameterFloat* scale)
+    : FilledButton (caption, nullptr, 0, scale, true)
+{
+}
+
+FilledButton::FilledButton (const juce::String& caption, std::unique_ptr<juce::Drawable> iconDrawable,
+                            juce::uint32 iconArgb, VelnorParameterFloat* scale, bool withOutline)
+    : juce::Button (caption), uiScale (scale), icon (std::move (iconDrawable)), iconColour (iconArgb), outline (withOutline)
+{
+    setButtonText (caption);
+    setBufferedToImage (true);
+    setWantsKeyboardFocus (false);
+}
+
+FilledButton::~FilledButton() = default;
+
+void FilledButton::paintBackground (juce::Graphics& g, juce::Component& c, float alphaFactor)
+{
+    const auto colour = c.findColour (juce::ToggleButton::tickDisabledColourId);
+    const auto alpha = juce::jmin (255, juce::roundToInt (colour.getAlpha() * alphaFactor));
+    g.setColour (colour.withAlpha (static_cast<juce::uint8> (juce::jmax (0, alpha))));
+    g.fillRect (0.5f, 0.5f, static_cast<float> (c.getWidth()) + 0.5f, static_cast<float> (c.getHeight()) + 0.5f);
+}
+
+juce::Font FilledButton::makeFont (juce::Component& c, float size, const VelnorParameterFloat* scale)
+{
+    return c.getLookAndFeel().getAlertWindowFont().withHeight (size * (scale != nullptr ? scale->get() : 1.0f));
+}
+
+juce::Path FilledButton::makeBracketPath (int width, int height)
+{
+    const auto w = static_cast<float> (width);
+    const auto h = static_cast<float> (height);
+    const auto yA = std::floor (0.25f * h) + 0.5f;
+    const auto yB = std::floor (0.75f * h) + 0.5f;
+    const auto xR = std::floor (w - 1.0f) + 0.5f;
+    const auto yE = std::floor (h - 1.0f) + 0.5f;
+
+    juce::Path path;
+    path.startNewSubPath (0.5f, yA);
+    path.lineTo (0.5f, 0.5f);
+    path.lineTo (xR, 0.5f);
+    path.lineTo (xR, yA);
+    path.startNewSubPath (0.5f, yB);
+    path.lineTo (0.5f, yE);
+    path.lineTo (xR, yE);
+    path.lineTo (xR, yB);
+    return path;
+}
+
+void FilledButton::strokeBrackets (juce::Graphics& g, const juce::Path& path)
+{
+    g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+void FilledButton::paintContent (juce::Graphics& g)
+{
+    g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
+}
+
+void FilledButton::drawIcon (juce::Graphics& g, juce::Colour wanted)
+{
+    if (icon->replaceColour (juce::Colour (iconColour), wanted))
+        iconColour = wanted.getARGB();
+
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto iconBounds = icon->getDrawableBounds();
+    const bool iconIsWider = iconBounds.getHeight() > 0.0f && h > 0
+                             && iconBounds.getWidth() / iconBounds.getHeight() > static_cast<float> (w) / static_cast<float> (h);
+    const auto p = iconMargin * static_cast<float> (iconIsWider ? w : h);
+    const juce::Rectangle<float> area (p, p, static_cast<float> (w) - 2.0f * p, static_cast<float> (h) - 2.0f * p);
+    icon->drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f);
+}
+
+void FilledButton::paintButton (juce::Graphics& g, bool, bool isDown)
+{
+    paintBackground (g, *this, backgroundAlpha);
+    g.setFont (makeFont (*this, fontSize, uiScale));
+    const auto brackets = makeBracketPath (getWidth(), getHeight());
+
+    auto content = findColour (juce::ToggleButton::textColourId);
+    auto bracket = findColour (juce::ToggleButton::tickColourId);
+    if (! isEnabled())
+    {
+        content = content.withAlpha (static_cast<juce::uint8> (128));
+        bracket = bracket.withAlpha (static_cast<juce::uint8> (128));
+    }
+
+    if (isDown || selected)
+    {
+        g.fillAll (findColour (juce::ToggleButton::tickColourId));
+        const auto filledContent = findColour (juce::ToggleButton::tickDisabledColourId);
+        if (icon != nullptr)
+        {
+            drawIcon (g, filledContent);
+        }
+        else
+        {
+            g.setColour (filledContent);
+            paintContent (g);
+        }
+        g.setColour (findColour (juce::ToggleButton::textColourId));
+        g.drawRect (getLocalBounds().toFloat(), 1.0f);
+        return;
+    }
+
+    if (icon != nullptr)
+    {
+        drawIcon (g, content);
+    }
+    else
+    {
+        g.setColour (content);
+        paintContent (g);
+    }
+
+    if (outline)
+    {
+        g.setColour (bracket);
+        strokeBrackets (g, brackets);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class VelnorParameterFloat;
+
+// An icon button that fits a vector shape, proportions kept, into its bounds less a margin
+// (unscaled pixels, times the UI scale). The drawing is left to the two variants below.
+class VelnorPathButton : public juce::Button
+{
+public:
+    VelnorPathButton (const juce::Path& shapeToShow, int marginToUse, VelnorParameterFloat* uiScaleParameter);
+
+    void resized() override;
+
+    // The shape as fitted into the current bounds.
+    const juce::Path& getFittedPath() const noexcept { return path; }
+
+protected:
+    juce::Path path;
+    bool selected = false;
+
+private:
+    const juce::Path shape;
+    const int margin;
+    VelnorParameterFloat* const uiScale;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelnorPathButton)
+};
+
+// Filled and outlined; the accent colour while selected.
+class VelnorClosedPathButton : public VelnorPathButton
+{
+public:
+    using VelnorPathButton::VelnorPathButton;
+
+    void setSelected (bool shouldBeSelected);
+    bool isSelected() const noexcept { return selected; }
+
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+};
+
+// Stroked only, with rounded ends.
+class VelnorOpenPathButton : public VelnorPathButton
+{
+public:
+    using VelnorPathButton::VelnorPathButton;
+
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+};
