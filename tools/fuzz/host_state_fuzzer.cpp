@@ -78,7 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& processor = FuzzSupport::get().processor();
     processor.setStateInformation (data, static_cast<int> (size));
 
-    juce::MemoryBlock first, second;
+    // One restore may normalise a state (with "buss" on, every restore forces the dry levels
+    // down, including a dry level that an earlier restore reset to its default); from then on
+    // saving and restoring must be a fixed point.
+    juce::MemoryBlock normalised, first, second;
+    processor.getStateInformation (normalised);
+    processor.setStateInformation (normalised.getData(), static_cast<int> (normalised.getSize()));
     processor.getStateInformation (first);
     processor.setStateInformation (first.getData(), static_cast<int> (first.getSize()));
     processor.getStateInformation (second);
