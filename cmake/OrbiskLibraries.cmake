@@ -1,13 +1,20 @@
 # Our code, one static library per layer. Sources are picked up by folder so that a
-# new class needs no edit here.
+# new class needs no edit here. A layer links only the layers below it, so an include
+# that points upwards fails to build.
 
 function(orbisk_add_layer name)
-    cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "FLAT" "" "DIRS;DEPS" ${ARGN})
     set(sources)
     foreach(dir IN LISTS ARG_DIRS)
-        file(GLOB_RECURSE found CONFIGURE_DEPENDS
-            "${PROJECT_SOURCE_DIR}/${dir}/*.cpp"
-            "${PROJECT_SOURCE_DIR}/${dir}/*.h")
+        if(ARG_FLAT)
+            file(GLOB found CONFIGURE_DEPENDS
+                "${PROJECT_SOURCE_DIR}/${dir}/*.cpp"
+                "${PROJECT_SOURCE_DIR}/${dir}/*.h")
+        else()
+            file(GLOB_RECURSE found CONFIGURE_DEPENDS
+                "${PROJECT_SOURCE_DIR}/${dir}/*.cpp"
+                "${PROJECT_SOURCE_DIR}/${dir}/*.h")
+        endif()
         list(APPEND sources ${found})
     endforeach()
     # A layer may still be empty while it is being built up.
@@ -20,10 +27,14 @@ endfunction()
 
 orbisk_add_layer(orbisk_dsp DIRS dsp)
 orbisk_add_layer(orbisk_core DIRS processor presets DEPS orbisk_dsp)
-orbisk_add_layer(orbisk_ui DIRS ui pages DEPS orbisk_core orbisk_resources)
+orbisk_add_layer(orbisk_ui DIRS ui DEPS orbisk_core orbisk_resources)
+orbisk_add_layer(orbisk_pages_main DIRS pages/main DEPS orbisk_ui)
+orbisk_add_layer(orbisk_pages_presets DIRS pages/presets DEPS orbisk_pages_main)
+# The product editor sits on top of both page folders.
+orbisk_add_layer(orbisk_editor FLAT DIRS pages DEPS orbisk_pages_presets)
 
 # The bundle's factory entry (createPluginFilter) is pulled from orbisk_core.
-target_link_libraries(Orbisk_VST3 PRIVATE orbisk_ui orbisk_core orbisk_dsp)
+target_link_libraries(Orbisk_VST3 PRIVATE orbisk_editor orbisk_pages_presets orbisk_pages_main orbisk_ui orbisk_core orbisk_dsp)
 # Everything taken from static archives stays local to the bundle: above all the replaced
 # allocation operators, which must never stand in for the host's.
 target_link_options(Orbisk_VST3 PRIVATE "LINKER:--exclude-libs,ALL")
