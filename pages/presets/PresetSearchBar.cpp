@@ -184,6 +184,13 @@ void PresetSearchBar::resized()
     auto avail = juce::jmax (0, W - 2 * m);
     auto x = m;
 
+    // The chips' labels take the bar's height first: their font, and so their preferred
+    // width, depends on it.
+    if (bankChip != nullptr)
+        bankChip->setSize (bankChip->getWidth(), H);
+    for (auto& chip : filterChips)
+        chip->setSize (chip->getWidth(), H);
+
     if (bankChip != nullptr)
     {
         const auto c = juce::jmin (avail, bankChip->getPreferredWidth());
