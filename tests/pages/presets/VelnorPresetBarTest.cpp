@@ -77,15 +77,13 @@ TEST_F (VelnorPresetBarTest, PagesAreAskedForThroughTheListeners)
 {
     REQUIRE_DESKTOP();
     auto bar = makeBar();
-    bar->getLibraryPage()->setName ("Library");
-    bar->getSavePage()->setName ("Save");
 
     Mouse::click (bar->saveButton);
     Mouse::click (bar->settingsButton);
     Mouse::click (bar->libraryButton);
     bar->libraryButton.selected = true;            // as the navigation bar marks it while the library shows
     Mouse::click (bar->libraryButton);
-    EXPECT_EQ (listener.events.joinIntoString (","), "page Save,page Settings,page Library,main");
+    EXPECT_EQ (listener.events.joinIntoString (","), "page Save page,page Settings,page Library page,main");
 
     EXPECT_NE (dynamic_cast<PresetLibraryPage*> (bar->getLibraryPage()), nullptr);
     EXPECT_TRUE (bar->getLibraryPage()->showsPresetBar());
