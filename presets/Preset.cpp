@@ -1,7 +1,8 @@
 #include "presets/Preset.h"
 
 #include "presets/AtomicFileWrite.h"
-#include "processor/VelnorAudioProcessor.h"
+#include "presets/VelnorPresetHost.h"
+#include "state/VelnorPaths.h"
 
 #include <xxhash.h>
 
@@ -123,7 +124,7 @@ juce::Result Preset::saveToFile (const juce::var& processorState, const juce::va
     });
 }
 
-juce::Result Preset::applyTo (VelnorAudioProcessor& processor, bool respectLocks)
+juce::Result Preset::applyTo (VelnorPresetHost& processor, bool respectLocks)
 {
     juce::var root, state;
 

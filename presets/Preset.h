@@ -1,12 +1,12 @@
 #pragma once
 
-#include "presets/JsonHelpers.h"
+#include "state/JsonHelpers.h"
 
 #include <juce_core/juce_core.h>
 
 #include <stdexcept>
 
-class VelnorAudioProcessor;
+class VelnorPresetHost;
 
 // Keys shared by the preset file and the index cache.
 namespace PresetKeys
@@ -102,7 +102,7 @@ public:
     // Reads the file again and hands its state to the processor. A file that is missing,
     // damaged, foreign to this preset's plug-in or refused by the reader changes nothing and
     // returns the reader's message.
-    virtual juce::Result applyTo (VelnorAudioProcessor& processor, bool respectLocks);
+    virtual juce::Result applyTo (VelnorPresetHost& processor, bool respectLocks);
 
     virtual juce::String getFormatVersion() const { return formatVersion; }
 

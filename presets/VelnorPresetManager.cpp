@@ -5,14 +5,15 @@
 #endif
 
 #include "presets/VelnorPresetManager.h"
-#include "processor/StateJsonReader.h"
+#include "state/StateJsonReader.h"
 
 #include "presets/AtomicFileWrite.h"
 #include "presets/BankArtwork.h"
-#include "presets/FlatJsonReader.h"
+#include "state/FlatJsonReader.h"
 #include "presets/PresetFileWalker.h"
-#include "processor/VelnorAudioProcessor.h"
-#include "processor/VelnorIds.h"
+#include "presets/VelnorPresetHost.h"
+#include "state/VelnorPaths.h"
+#include "state/VelnorIds.h"
 
 #include <algorithm>
 #include <limits>
@@ -271,7 +272,7 @@ bool compareNamedGroups (const Group& a, const Group& b, const char* placeholder
 } // namespace
 
 //==============================================================================
-VelnorPresetManager::VelnorPresetManager (VelnorAudioProcessor& processor_, juce::File rootFolder_,
+VelnorPresetManager::VelnorPresetManager (VelnorPresetHost& processor_, juce::File rootFolder_,
                                           std::unique_ptr<Preset::Validator> presetValidator_,
                                           std::unique_ptr<Preset::Validator> legacyPresetValidator_,
                                           std::unique_ptr<Preset::Hasher> hasher_)
@@ -294,7 +295,7 @@ VelnorPresetManager::~VelnorPresetManager()
 {
     removeAllActionListeners();
     stopTimer();
-    processor.removeListener (this);
+    processor.getAudioProcessor().removeListener (this);
 
     if (scanThread != nullptr)
     {
@@ -346,7 +347,7 @@ void VelnorPresetManager::initialise()
 
     resetSlots();
     startTimer (parameterChangePollMs);
-    processor.addListener (this);
+    processor.getAudioProcessor().addListener (this);
 }
 
 void VelnorPresetManager::addListener (Listener* listener)    { listeners.add (listener); }
@@ -355,7 +356,7 @@ void VelnorPresetManager::removeListener (Listener* listener) { listeners.remove
 //==============================================================================
 void VelnorPresetManager::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
 {
-    const auto& parameters = processor.getParameters();
+    const auto& parameters = processor.getAudioProcessor().getParameters();
     if (! juce::isPositiveAndBelow (parameterIndex, parameters.size()))
         return;
 

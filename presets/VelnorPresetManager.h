@@ -18,7 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
-class VelnorAudioProcessor;
+class VelnorPresetHost;
 
 // The preset browser's filter; a plain value. Stored with the host project as one-line JSON
 // under "preset_filters" of the processor's host properties.
@@ -98,7 +98,7 @@ public:
 
     // Creates rootFolder when missing (a failure is ignored) and listens to its own
     // broadcaster. Starts no thread; initialise() follows once the processor's lock exists.
-    VelnorPresetManager (VelnorAudioProcessor& processor, juce::File rootFolder,
+    VelnorPresetManager (VelnorPresetHost& processor, juce::File rootFolder,
                          std::unique_ptr<Preset::Validator> presetValidator,
                          std::unique_ptr<Preset::Validator> legacyPresetValidator,
                          std::unique_ptr<Preset::Hasher> hasher);
@@ -224,7 +224,7 @@ public:
     //==============================================================================
     // Fields. Those shared with the processor and the browser are guarded by the processor's
     // stateLock while they are replaced or copied.
-    VelnorAudioProcessor& processor;
+    VelnorPresetHost& processor;
     juce::File rootFolder;
     std::unique_ptr<Preset::Validator> presetValidator;
     std::unique_ptr<Preset::Validator> legacyPresetValidator;
