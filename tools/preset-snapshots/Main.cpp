@@ -101,9 +101,9 @@ int main (int argc, char** argv)
             pump (20);
         writeLibrary (*processor);
         auto& manager = processor->getPresetManager();
-        manager.loadPreset (manager.lists.all.empty() ? nullptr : manager.lists.all[2], true, true);
-        if (! manager.lists.all.empty())
-            manager.toggleFavourite (manager.lists.all[2]->hash);
+        manager.loadPreset (manager.getLists().all.empty() ? nullptr : manager.getLists().all[2], true, true);
+        if (! manager.getLists().all.empty())
+            manager.toggleFavourite (manager.getLists().all[2]->hash);
 
         auto* uiScale = processor->uiscale;
         for (int scheme = 0; scheme < 3; ++scheme)
@@ -174,9 +174,9 @@ int main (int argc, char** argv)
                 header.labels[0]->sortState = 1;
                 shoot (header, 620, 20, "tableheader");
 
-                if (! manager.lists.all.empty())
+                if (! manager.getLists().all.empty())
                 {
-                    VelnorPresetComponent row (manager.lists.all[2], "Keys", uiScale);
+                    VelnorPresetComponent row (manager.getLists().all[2], "Keys", uiScale);
                     row.setColumnWidths ({ 30, 200, 130, 130, 130 });
                     row.favouriteButton.setSelected (true);
                     row.setSelected (true);

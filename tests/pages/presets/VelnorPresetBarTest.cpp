@@ -103,16 +103,16 @@ TEST_F (VelnorPresetBarTest, PreviousAndNextStepAndWrap)
     // With no list chosen, next takes the all-presets list and loads its first preset.
     Mouse::click (bar->nextButton);
     const auto first = currentName();
-    EXPECT_EQ (first, manager.lists.all.front()->file.getFileNameWithoutExtension());
+    EXPECT_EQ (first, manager.getLists().all.front()->file.getFileNameWithoutExtension());
     EXPECT_EQ (bar->presetList.getText(), first);
 
     // Previous on the first preset wraps to the last.
     Mouse::click (bar->previousButton);
-    EXPECT_EQ (currentName(), manager.lists.all.back()->file.getFileNameWithoutExtension());
+    EXPECT_EQ (currentName(), manager.getLists().all.back()->file.getFileNameWithoutExtension());
     Mouse::click (bar->nextButton);
     EXPECT_EQ (currentName(), first);
     Mouse::click (bar->nextButton);
-    EXPECT_EQ (current(), manager.lists.all[1]);
+    EXPECT_EQ (current(), manager.getLists().all[1]);
 }
 
 TEST_F (VelnorPresetBarTest, SlotButtonsFollowTheManager)
@@ -123,8 +123,8 @@ TEST_F (VelnorPresetBarTest, SlotButtonsFollowTheManager)
     manager.loadPreset (findPreset ("Key 02"), true, true);
     const auto matchesManager = [&]
     {
-        return bar->slotButton.activeSlot == manager.activeSlot && bar->copyButton.activeSlot == manager.activeSlot
-               && bar->copyButton.slotsIdentical == manager.slotsIdentical.load();
+        return bar->slotButton.activeSlot == manager.getActiveSlot() && bar->copyButton.activeSlot == manager.getActiveSlot()
+               && bar->copyButton.slotsIdentical == manager.areSlotsIdentical();
     };
     EXPECT_TRUE (matchesManager());
     EXPECT_EQ (bar->slotButton.activeSlot, 0);

@@ -65,8 +65,7 @@ protected:
 
     PresetVector* currentList()
     {
-        const juce::ScopedLock sl (processor->getStateLock());
-        return manager.currentList;
+        return manager.getCurrentList();
     }
 };
 
@@ -166,7 +165,7 @@ TEST_F (VelnorPresetListTest, ChoosingFromAListMakesItCurrent)
     ASSERT_EQ (favourite.size(), 3u);
     list.handleMenuResult (*built.entries, favourite[1].id);
     EXPECT_EQ (currentName(), favourite[1].item->name);
-    EXPECT_EQ (currentList(), &manager.lists.favourite);
+    EXPECT_EQ (currentList(), &manager.getLists().favourite);
 
     auto again = list.buildPresetMenu();
     const auto main = headers (again.menu);
@@ -221,7 +220,7 @@ TEST_F (VelnorPresetListTest, ChoiceAfterAScanRebuiltTheGroups)
     EXPECT_EQ (current(), findPreset (chosenName));
 
     const PresetVector* newLead = nullptr;
-    for (const auto& g : manager.lists.categories)
+    for (const auto& g : manager.getLists().categories)
         if (g.name == "Lead")
             newLead = &g.presets;
     ASSERT_NE (newLead, nullptr);
@@ -236,7 +235,7 @@ TEST_F (VelnorPresetListTest, ChoiceAfterAScanRebuiltTheGroups)
     rescanAndWait();
     list.handleMenuResult (*stale.entries, aaaItem.id);
     EXPECT_EQ (currentName(), "Key 00");
-    EXPECT_EQ (currentList(), &manager.lists.all);
+    EXPECT_EQ (currentList(), &manager.getLists().all);
 }
 
 TEST_F (VelnorPresetListTest, MenuOpensAsynchronouslyAndADismissLoadsNothing)
