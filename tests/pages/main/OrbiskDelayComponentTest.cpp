@@ -191,6 +191,24 @@ TEST_F (StemDisplayTest, DraggingTheDryStemSetsOnlyTheDryLevel)
     EXPECT_EQ (log.gestures(), expected);
 }
 
+TEST_F (StemDisplayTest, AltClickResetsTheStemsParametersEachInItsOwnGesture)
+{
+    auto view = makeTimeView (false);
+    HostLog log (*processor);
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+
+    view->mouseDown (mouseAt (*view, { 147.0f, 150.0f }, alt));
+    view->mouseDrag (mouseAt (*view, { 200.0f, 120.0f }, alt));
+    view->mouseUp (mouseAt (*view, { 200.0f, 120.0f }, juce::ModifierKeys::altModifier));
+
+    for (const char* id : { "first_echo_time_left", "wet" })
+        EXPECT_NEAR (floatParameter (id)->get(), floatParameter (id)->getDefaultPlainValue(), 1e-3f) << id;
+    EXPECT_NEAR (floatParameter ("dry")->get(), -6.0f, 1e-3f);
+    const std::vector<std::string> expected { "b:first_echo_time_left", "e:first_echo_time_left", "b:wet", "e:wet" };
+    EXPECT_EQ (log.gestures(), expected);
+    EXPECT_FALSE (view->draggedStem.isValid());
+}
+
 TEST_F (StemDisplayTest, ARepeatShorterThanAColumnNeverGivesIndexZeroOrNonFiniteValues)
 {
     // 50 px for 1000 ms: 20 ms per column, longer than the 10 ms repeat. With the first echo at
