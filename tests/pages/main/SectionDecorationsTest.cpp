@@ -100,9 +100,9 @@ TEST_F (DecorationsTest, OverlayFillsAtHalfAlphaAndLogosParseOrDrawNothing)
     left.setSize (200, 20);
     EXPECT_GT (paintToImage (left).getPixelAt (10, 10).getAlpha(), 0);
 
-    struct Logo { const char* data; int size; float aspect; };
-    for (const auto& logo : { Logo { OrbiskBinaryData::orbisk_wide_logo_svg, OrbiskBinaryData::orbisk_wide_logo_svgSize, 4317.0f / 432.0f },
-                              Logo { OrbiskBinaryData::orbisk_wordmark_svg, OrbiskBinaryData::orbisk_wordmark_svgSize, 1955.0f / 297.0f } })
+    struct Logo { const char* data; int size; };
+    for (const auto& logo : { Logo { OrbiskBinaryData::orbisk_wide_logo_svg, OrbiskBinaryData::orbisk_wide_logo_svgSize },
+                              Logo { OrbiskBinaryData::orbisk_wordmark_svg, OrbiskBinaryData::orbisk_wordmark_svgSize } })
     {
         PluginInfoComponent info (logo.data, logo.size, juce::Colour (0xff000000));
         ASSERT_NE (info.drawable, nullptr);
