@@ -1,11 +1,11 @@
 #include "pages/OrbiskEditor.h"
 
+#include "pages/main/OrbiskLookAndFeel.h"
 #include "pages/presets/VelnorNavBar.h"
 #include "ui/PlaceholderPage.h"
-#include "ui/VelnorLookAndFeel.h"
 
 OrbiskEditor::OrbiskEditor (OrbiskProcessor& p)
-    : VelnorAudioProcessorEditor<OrbiskProcessor> (p, std::make_unique<VelnorLookAndFeel> (p.uiscale))
+    : VelnorAudioProcessorEditor<OrbiskProcessor> (p, std::make_unique<OrbiskLookAndFeel> (p.uiscale))
 {
 }
 

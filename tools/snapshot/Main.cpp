@@ -4,6 +4,7 @@
 
 #include "tools/headless-host/WindowManagerAtoms.h"
 #include "tools/snapshot/SnapshotTargets.h"
+#include "tools/snapshot/WindowCapture.h"
 
 #include "pages/OrbiskEditor.h"
 #include "presets/VelnorPresetManager.h"
@@ -38,7 +39,8 @@ constexpr const char* usage = R"(usage: orbisk-snapshot [options]
   --out-dir <folder>    where the PNG files go (default: the current folder), named
                         <target>-<scheme>-<scale>.png
   --out <file.png>      the file, when exactly one picture is rendered
-  --opengl              also show the editor on screen with OpenGL on (needs a display)
+  --opengl              also show the editor on screen with OpenGL on (needs a display) and
+                        capture the window as drawn into <name>-window.png beside each file
   --list                list the targets
 
 Presets and settings live in ORBISK_MUSIC_DIR / ORBISK_SUPPORT_DIR / ORBISK_TEMP_DIR when set.
@@ -248,6 +250,7 @@ int run (const Options& o)
 
                 if (o.openGL)
                 {
+                    editor->setTopLeftPosition (0, 0);
                     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
                     editor->setVisible (true);
                 }
@@ -280,6 +283,20 @@ int run (const Options& o)
                     std::cerr << "orbisk-snapshot: cannot write " << file.getFullPathName() << "\n";
                     ++failures;
                     continue;
+                }
+
+                if (o.openGL)
+                {
+                    const auto window = orbisk::snapshot::captureScreenArea (editor->getScreenBounds());
+                    const auto windowFile = file.getSiblingFile (file.getFileNameWithoutExtension() + "-window.png");
+                    windowFile.deleteFile();
+                    juce::FileOutputStream windowStream (windowFile);
+
+                    if (! window.isValid() || ! windowStream.openedOk() || ! png.writeImageToStream (window, windowStream))
+                    {
+                        std::cerr << "orbisk-snapshot: cannot capture the window into " << windowFile.getFullPathName() << "\n";
+                        ++failures;
+                    }
                 }
 
                 std::cout << file.getFullPathName() << "  " << image.getWidth() << " x " << image.getHeight()
