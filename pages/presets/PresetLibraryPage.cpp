@@ -1,8 +1,8 @@
 #include "pages/presets/PresetLibraryPage.h"
 
 PresetLibraryPage::PresetLibraryPage (VelnorAudioProcessor&, std::unique_ptr<VelnorPage> previewPage, VelnorParameterBool*,
-                                      VelnorParameterFloat* uiScale, ManagedTimerSource&)
-    : PlaceholderPage ("Library page", true, 240, uiScale), preview (std::move (previewPage))
+                                      VelnorParameterFloat* scale, ManagedTimerSource&)
+    : PlaceholderPage ("Library page", true, 240, scale), preview (std::move (previewPage))
 {
 }
 
