@@ -1,9 +1,12 @@
 #include "pages/main/OrbiskSettingsPage.h"
 
+#include "pages/main/PluginInfoComponent.h"
 #include "presets/VelnorPresetManager.h"
 #include "processor/OrbiskProcessor.h"
 #include "processor/VelnorParameterFloat.h"
 #include "ui/VelnorColourIds.h"
+
+#include "OrbiskBinaryData.h"
 
 #include <algorithm>
 
@@ -86,7 +89,8 @@ void OrbiskSettingsPage::NavComponent::resized()
 //==============================================================================
 OrbiskSettingsPage::InfoSection::InfoSection (OrbiskProcessor& p, VelnorParameterFloat* scale)
     : header ("Info", "Info", scale),
-      wordmark (std::make_unique<juce::Component>()),
+      wordmark (std::make_unique<PluginInfoComponent> (OrbiskBinaryData::orbisk_wordmark_svg, OrbiskBinaryData::orbisk_wordmark_svgSize,
+                                                      juce::Colour (0xff000000))),
       installedLabel ("Installed version:", "Installed version:", scale),
       versionLabel ("v" + VelnorAudioProcessor::getPluginVersion(), "v" + VelnorAudioProcessor::getPluginVersion(), scale),
       statusLabel ({}, {}, scale),
