@@ -573,8 +573,21 @@ bool OrbiskProcessor::producesMidi() const
     return false;
 }
 
+namespace
+{
+std::atomic<OrbiskProcessor::EditorFactory> editorFactory { nullptr };
+}
+
+void OrbiskProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory.store (factory);
+}
+
 juce::AudioProcessorEditor* OrbiskProcessor::createEditor()
 {
+    if (auto factory = editorFactory.load())
+        return factory (*this);
+
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
