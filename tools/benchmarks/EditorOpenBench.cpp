@@ -1,3 +1,4 @@
+#include "pages/OrbiskEditor.h"
 #include "pages/main/OrbiskMainPageContainer.h"
 #include "processor/OrbiskProcessor.h"
 #include "processor/VelnorPaths.h"
@@ -9,9 +10,16 @@
 
 #include <memory>
 
+namespace juce
+{
+// JUCE's own single-message dispatch on Linux; modal loops are disabled in this build.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 // The main page as users meet it: building the container with its page (construct to the
 // first painted frame) and one software repaint of the whole page with nothing changed, at
-// UI scales 1 and 2. The repaint case also counts the stem displays that re-rendered their
+// UI scales 1 and 2, and the whole product editor from construction (its pages are built
+// once the rendering decision has arrived) to its first software frame. The repaint case also counts the stem displays that re-rendered their
 // cached rings; with nothing changed that count must stay 0.
 namespace
 {
@@ -68,6 +76,34 @@ void BM_OpenMainPage (benchmark::State& state)
     }
 }
 
+void BM_OpenEditor (benchmark::State& state)
+{
+    session();
+    const float scale = static_cast<float> (state.range (0));
+    OrbiskProcessor processor;
+    processor.useOGL->setValueNotifyingHost (0.0f);
+    setScale (processor, scale);
+
+    for (auto _ : state)
+    {
+        auto editor = std::make_unique<OrbiskEditor> (processor);
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        while (editor->getNavigationBar() == nullptr && juce::Time::getMillisecondCounter() < deadline)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::yield();
+        if (editor->getNavigationBar() == nullptr)
+        {
+            state.SkipWithError ("the editor built no pages");
+            break;
+        }
+        juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (frame);
+        editor->paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (frame.getPixelAt (frame.getWidth() / 2, frame.getHeight() / 2));
+        editor.reset();
+    }
+}
+
 void BM_RepaintMainPage (benchmark::State& state)
 {
     session();
@@ -102,4 +138,5 @@ void BM_RepaintMainPage (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_OpenMainPage)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_OpenEditor)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_RepaintMainPage)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
