@@ -133,6 +133,11 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
       characterOverlay ({}),
       filterTitle (context.uiScale, {}, "FILTER", boolParam (p, "filter_section_active")),
       filterButton (boolParam (p, "filter_section_active"), context.timerSource),
+      filterEditor (context.uiScale,
+                    param<VelnorParameterOrderedListFloat> (p, "highpass_filter_freq"),
+                    param<VelnorParameterOrderedListFloat> (p, "lowpass_filter_freq"),
+                    floatParam (p, "highpass_filter_shape"), floatParam (p, "lowpass_filter_shape"),
+                    choiceParam (p, "highpass_filter_active"), choiceParam (p, "lowpass_filter_active")),
       highpassModeBox (choiceParam (p, "highpass_filter_active"), context.timerSource),
       lowpassModeBox (choiceParam (p, "lowpass_filter_active"), context.timerSource),
       filterOverlay ({}),
@@ -146,6 +151,7 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
       transientLengthKnob (floatParam (p, "transientlength"), context.timerSource, context.uiScale, true),
       dynamicsOverlay ({}),
       bypassOverlay ("BYPASSED"),
+      tutorial (*this),
       uiScale (context.uiScale)
 {
     // Stem displays, one per combination of the links that changes their bindings.
@@ -839,6 +845,30 @@ void OrbiskMainPage::resized()
 }
 
 //==============================================================================
-void OrbiskMainPage::registerTutorial (bool)
+void OrbiskMainPage::registerTutorial (bool armTutorial)
 {
+    tutorial.addStep (tutorialTexts[0]);
+    tutorial.addStep (tutorialTexts[1], [this]
+    {
+        // Every variant of a display shares its bounds: the union of the two places.
+        return leftBeatDisplays[0]->getBounds().getUnion (rightBeatDisplays[0]->getBounds());
+    });
+    tutorial.addStep (tutorialTexts[2], &behaviorBox);
+    tutorial.addStep (tutorialTexts[3], &delayTitle);
+    tutorial.addStep (tutorialTexts[4], &mixerTitle);
+    tutorial.addStep (tutorialTexts[5], &filterTitle);
+    tutorial.addStep (tutorialTexts[6], &characterTitle);
+    tutorial.addStep (tutorialTexts[7], &dynamicsTitle);
+    tutorial.addStep (tutorialTexts[8], &soundstageTitle);
+    tutorial.addStep (tutorialTexts[9]);
+
+    tutorial.shouldStart = [this] { return ! processor.settingsFile.getBoolValue ("hasSeenOrbiskTutorial"); };
+    tutorial.onFinished = [this] (bool runAgain)
+    {
+        if (! runAgain)
+            processor.settingsFile.setValue ("hasSeenOrbiskTutorial", true);
+    };
+
+    if (armTutorial)
+        tutorial.startWhenVisible (true);
 }

@@ -7,6 +7,7 @@
 #include "pages/main/OrbiskDelayBeatComponent.h"
 #include "pages/main/OrbiskDelayComponent.h"
 #include "pages/main/OrbiskDelayTimeComponent.h"
+#include "pages/main/OrbiskFilterComponent2.h"
 #include "pages/main/OrbiskMainPageControlSettings.h"
 #include "pages/main/OrbiskMainPageLayout.h"
 #include "pages/main/OrbiskMainPageVisibility.h"
@@ -16,6 +17,7 @@
 #include "pages/main/SectionButton.h"
 #include "pages/main/SectionLabel.h"
 #include "pages/main/TextOverlayComponent.h"
+#include "pages/main/TutorialManager.h"
 
 #include "ui/FilledButton.h"
 #include "ui/FilledToggleButton.h"
@@ -157,7 +159,7 @@ public:
 
     SectionLabel filterTitle;
     SectionButton filterButton;
-    juce::Component filterEditor;
+    OrbiskFilterComponent2 filterEditor;
     VelnorComboBox highpassModeBox;
     VelnorComboBox lowpassModeBox;
     TextOverlayComponent filterOverlay;
@@ -173,6 +175,8 @@ public:
     TextOverlayComponent dynamicsOverlay;
 
     TextOverlayComponent bypassOverlay;
+
+    TutorialManager tutorial;
 
 private:
     // The state the visibility rules read, from the parameters' current values.

@@ -138,6 +138,7 @@ void OrbiskMainPageContainer::pageShown (ScalableMultiPageOpenGLEditor* shownBy)
 
     requests.setValue ("shouldRunTutorial", false);
     // Asked for by the user: runs even when the tour was seen before.
+    mainPage.tutorial.startWhenVisible (false);
 }
 
 void OrbiskMainPageContainer::paint (juce::Graphics& g)

@@ -110,3 +110,31 @@ TEST_F (MainPageContainerTest, PadlockFollowsEverySchemeSwitch)
     }
 }
 
+TEST_F (MainPageContainerTest, TutorialRequestIsConsumedWhenShown)
+{
+    processor->settingsFile.setValue ("hasSeenOrbiskTutorial", true);
+    auto& c = makeContainer();
+    EXPECT_FALSE (c.mainPage.tutorial.waiting) << "a seen tour does not arm itself";
+
+    c.pageShown (nullptr);
+    EXPECT_FALSE (c.mainPage.tutorial.waiting);
+
+    processor->unsavedProperties.setValue ("shouldRunTutorial", true);
+    c.pageShown (nullptr);
+    EXPECT_FALSE (processor->unsavedProperties.getBoolValue ("shouldRunTutorial"));
+    EXPECT_TRUE (c.mainPage.tutorial.waiting || c.mainPage.tutorial.currentStep >= 0)
+        << "a user request runs the tour even when it was seen";
+}
+
+TEST_F (MainPageContainerTest, EveryPageRegistersTheTourButOnlyTheArmedOneWaits)
+{
+    auto& armed = makeContainer (false, true);
+    EXPECT_EQ (armed.mainPage.tutorial.steps.size(), 10u);
+    EXPECT_TRUE (armed.mainPage.tutorial.steps.front().untargeted);
+    EXPECT_TRUE (armed.mainPage.tutorial.steps.back().untargeted);
+    EXPECT_TRUE (armed.mainPage.tutorial.waiting);
+
+    auto& preview = makeContainer (false, false);
+    EXPECT_EQ (preview.mainPage.tutorial.steps.size(), 10u);
+    EXPECT_FALSE (preview.mainPage.tutorial.waiting);
+}

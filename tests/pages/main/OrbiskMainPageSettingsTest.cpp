@@ -85,27 +85,54 @@ TEST_F (MainPageSettingsTest, EveryRowIsAppliedToEveryEntryOfItsMember)
 
             if (auto* slider = sliderOf (c))
             {
-                if (row.numDecimals >= 0) EXPECT_EQ (slider->numDecimals, row.numDecimals);
-                if (row.arcOrigin >= 0.0f) EXPECT_FLOAT_EQ (slider->getArcOrigin(), row.arcOrigin);
-                if (row.shortNameFontHeight > 0.0f) EXPECT_FLOAT_EQ (slider->nameLabel.getFontHeight(), row.shortNameFontHeight);
+                if (row.numDecimals >= 0)
+                {
+                    EXPECT_EQ (slider->numDecimals, row.numDecimals);
+                }
+                if (row.arcOrigin >= 0.0f)
+                {
+                    EXPECT_FLOAT_EQ (slider->getArcOrigin(), row.arcOrigin);
+                }
+                if (row.shortNameFontHeight > 0.0f)
+                {
+                    EXPECT_FLOAT_EQ (slider->nameLabel.getFontHeight(), row.shortNameFontHeight);
+                }
             }
             else if (auto* box = dynamic_cast<VelnorComboBox*> (c))
             {
-                if (row.fontSize > 0.0f) EXPECT_FLOAT_EQ (box->fontHeight, row.fontSize);
+                if (row.fontSize > 0.0f)
+                {
+                    EXPECT_FLOAT_EQ (box->fontHeight, row.fontSize);
+                }
             }
             else if (auto* button = dynamic_cast<FilledButton*> (c))
             {
-                if (row.fontSize > 0.0f) EXPECT_FLOAT_EQ (button->fontSize, row.fontSize);
+                if (row.fontSize > 0.0f)
+                {
+                    EXPECT_FLOAT_EQ (button->fontSize, row.fontSize);
+                }
             }
             else if (auto* toggle = dynamic_cast<FilledToggleButton*> (c))
             {
-                if (row.fontSize > 0.0f) EXPECT_FLOAT_EQ (toggle->fontSize, row.fontSize);
+                if (row.fontSize > 0.0f)
+                {
+                    EXPECT_FLOAT_EQ (toggle->fontSize, row.fontSize);
+                }
             }
             else if (auto* label = dynamic_cast<VelnorLabel*> (c))
             {
-                if (row.centred) EXPECT_EQ (label->getJustificationType(), juce::Justification (juce::Justification::centred));
-                if (row.bold) EXPECT_TRUE (label->getFont().isBold());
-                if (row.labelFontHeight > 0.0f) EXPECT_FLOAT_EQ (label->getFontHeight(), row.labelFontHeight);
+                if (row.centred)
+                {
+                    EXPECT_EQ (label->getJustificationType(), juce::Justification (juce::Justification::centred));
+                }
+                if (row.bold)
+                {
+                    EXPECT_TRUE (label->getFont().isBold());
+                }
+                if (row.labelFontHeight > 0.0f)
+                {
+                    EXPECT_FLOAT_EQ (label->getFontHeight(), row.labelFontHeight);
+                }
             }
             else
             {
