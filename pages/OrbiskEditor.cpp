@@ -3,10 +3,10 @@
 #include "pages/main/OrbiskMainPageContainer.h"
 #include "pages/main/OrbiskSettingsPage.h"
 #include "pages/presets/VelnorNavBar.h"
-#include "ui/VelnorLookAndFeel.h"
+#include "pages/main/OrbiskLookAndFeel.h"
 
 OrbiskEditor::OrbiskEditor (OrbiskProcessor& p)
-    : VelnorAudioProcessorEditor<OrbiskProcessor> (p, std::make_unique<VelnorLookAndFeel> (p.uiscale))
+    : VelnorAudioProcessorEditor<OrbiskProcessor> (p, std::make_unique<OrbiskLookAndFeel> (p.uiscale))
 {
 }
 

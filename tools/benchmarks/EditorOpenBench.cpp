@@ -4,7 +4,7 @@
 #include "processor/VelnorPaths.h"
 #include "processor/VelnorParameterFloat.h"
 #include "ui/ManagedTimerSource.h"
-#include "ui/VelnorLookAndFeel.h"
+#include "pages/main/OrbiskLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +59,7 @@ void BM_OpenMainPage (benchmark::State& state)
     OrbiskProcessor processor;
     setScale (processor, scale);
     ManagedTimerSource timers;
-    VelnorLookAndFeel lookAndFeel (processor.uiscale);
+    OrbiskLookAndFeel lookAndFeel (processor.uiscale);
     const int w = static_cast<int> (1000.0f * scale), h = static_cast<int> (785.0f * scale);
     juce::Image frame (juce::Image::ARGB, w, h, true);
 
@@ -111,7 +111,7 @@ void BM_RepaintMainPage (benchmark::State& state)
     OrbiskProcessor processor;
     setScale (processor, scale);
     ManagedTimerSource timers;
-    VelnorLookAndFeel lookAndFeel (processor.uiscale);
+    OrbiskLookAndFeel lookAndFeel (processor.uiscale);
     const int w = static_cast<int> (1000.0f * scale), h = static_cast<int> (785.0f * scale);
     OrbiskMainPageContainer container (processor, &timers, false);
     container.setLookAndFeel (&lookAndFeel);

@@ -5,7 +5,7 @@
 
 #include "processor/OrbiskProcessor.h"
 #include "ui/ManagedTimerSource.h"
-#include "ui/VelnorLookAndFeel.h"
+#include "pages/main/OrbiskLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ protected:
     {
         beforeProcessor();
         processor = std::make_unique<OrbiskProcessor>();
-        lookAndFeel = std::make_unique<VelnorLookAndFeel> (processor->uiscale);
+        lookAndFeel = std::make_unique<OrbiskLookAndFeel> (processor->uiscale);
     }
 
     // Runs in the redirected folders before the processor is built.
@@ -78,5 +78,5 @@ protected:
     RedirectedFolders folders;
     std::unique_ptr<OrbiskProcessor> processor;
     std::unique_ptr<ManagedTimerSource> timerSource = std::make_unique<ManagedTimerSource>();
-    std::unique_ptr<VelnorLookAndFeel> lookAndFeel;
+    std::unique_ptr<OrbiskLookAndFeel> lookAndFeel;
 };
