@@ -1,9 +1,9 @@
 #include "processor/OrbiskProcessor.h"
-#include "processor/StateJsonReader.h"
+#include "state/StateJsonReader.h"
 
-#include "presets/JsonHelpers.h"
+#include "state/JsonHelpers.h"
 #include "presets/VelnorPresetManager.h"
-#include "processor/VelnorIds.h"
+#include "state/VelnorIds.h"
 #include "processor/VersionCompare.h"
 
 #include <algorithm>
