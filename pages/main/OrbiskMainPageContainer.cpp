@@ -132,7 +132,7 @@ void OrbiskMainPageContainer::pageShown (ScalableMultiPageOpenGLEditor* shownBy)
 {
     VelnorPage::pageShown (shownBy);
 
-    auto& requests = processor.unsavedProperties;
+    auto& requests = processor.transientProperties;
     if (! requests.getBoolValue ("shouldRunTutorial"))
         return;
 

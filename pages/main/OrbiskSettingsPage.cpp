@@ -176,7 +176,7 @@ void OrbiskSettingsPage::InfoSection::updateVersionText()
         case VelnorVersionChecker::statusFailed:
             setStatus ("Could not obtain latest version info!", false);
             setButtonText ("RETRY");
-            updateButton.setTooltip (result.message);
+            updateButton.setTooltip (result.errorMessage);
             updateButton.setVisible (true);
             break;
 
@@ -404,7 +404,7 @@ void OrbiskSettingsPage::buttonClicked (juce::Button* button)
     }
     else if (button == &info.runButton)
     {
-        processor.unsavedProperties.setValue ("shouldRunTutorial", true);
+        processor.transientProperties.setValue ("shouldRunTutorial", true);
         exitPage();
     }
     else if (button == &presets.revealButton)

@@ -119,9 +119,9 @@ TEST_F (MainPageContainerTest, TutorialRequestIsConsumedWhenShown)
     c.pageShown (nullptr);
     EXPECT_FALSE (c.mainPage.tutorial.waiting);
 
-    processor->unsavedProperties.setValue ("shouldRunTutorial", true);
+    processor->transientProperties.setValue ("shouldRunTutorial", true);
     c.pageShown (nullptr);
-    EXPECT_FALSE (processor->unsavedProperties.getBoolValue ("shouldRunTutorial"));
+    EXPECT_FALSE (processor->transientProperties.getBoolValue ("shouldRunTutorial"));
     EXPECT_TRUE (c.mainPage.tutorial.waiting || c.mainPage.tutorial.currentStep >= 0)
         << "a user request runs the tour even when it was seen";
 }

@@ -195,7 +195,7 @@ TEST_F (SettingsPageTest, RunAsksForTheTutorialAndRevealOpensThePresetFolder)
 {
     auto& p = makePage();
     p.buttonClicked (&p.info.runButton);
-    EXPECT_TRUE (processor->unsavedProperties.getBoolValue ("shouldRunTutorial"));
+    EXPECT_TRUE (processor->transientProperties.getBoolValue ("shouldRunTutorial"));
 
     p.buttonClicked (&p.presets.revealButton);
     ASSERT_EQ (opened.size(), 1u);
