@@ -279,3 +279,39 @@ TEST_F (MainPageTest, HostAutomationShowsWithinTwoTicks)
     tick (2);
     EXPECT_EQ (p.behaviorBox.getSelectedId(), 4);
 }
+
+TEST_F (MainPageTest, RepaintWithNothingChangedKeepsTheStemCaches)
+{
+    auto& c = makeContainer();
+    juce::Image frame (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    {
+        juce::Graphics g (frame);
+        c.paintEntireComponent (g, false);
+    }
+    int shown = 0;
+    for (auto* display : c.mainPage.getStemDisplays())
+        if (display->isVisible())
+        {
+            ++shown;
+            EXPECT_FALSE (display->needsRedraw) << "a shown display rendered its cache on the first paint";
+        }
+    EXPECT_EQ (shown, 2);
+
+    tick (3);
+    pumpMessagesFor (10);
+    for (auto* display : c.mainPage.getStemDisplays())
+    {
+        if (display->isVisible())
+        {
+            EXPECT_FALSE (display->needsRedraw) << "idle ticks must not invalidate the cached rings";
+        }
+    }
+
+    // A parameter of a shown display does invalidate it.
+    setPlain (*processor, "wet", -20.0f);
+    pumpMessagesFor (10);
+    bool invalidated = false;
+    for (auto* display : c.mainPage.getStemDisplays())
+        invalidated = invalidated || (display->isVisible() && display->needsRedraw);
+    EXPECT_TRUE (invalidated);
+}
