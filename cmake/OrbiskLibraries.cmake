@@ -60,7 +60,7 @@ orbisk_add_layer(orbisk_pages_presets DIRS pages/presets DEPS orbisk_pages_main)
 # The product editor sits on top of both page folders.
 orbisk_add_layer(orbisk_editor FLAT DIRS pages DEPS orbisk_pages_presets)
 
-# The bundle's factory entry (createPluginFilter) is pulled from orbisk_processor.
+# The bundle's factory entry (createPluginFilter) is pulled from orbisk_editor.
 target_link_libraries(Orbisk_VST3 PRIVATE orbisk_editor orbisk_pages_presets orbisk_pages_main orbisk_ui orbisk_processor orbisk_presets orbisk_state orbisk_dsp)
 # Everything taken from static archives stays local to the bundle: above all the replaced
 # allocation operators, which must never stand in for the host's.
