@@ -271,6 +271,13 @@ void OrbiskDelayComponent::mouseDown (const juce::MouseEvent& e)
         return;
 
     ensureLayout();
+
+    if (e.mods.isAltDown())
+    {
+        resetStem (findStemAt (q));
+        return;
+    }
+
     draggedStem = findStemAt (q);
     if (! draggedStem.isValid())
         return;
@@ -280,6 +287,33 @@ void OrbiskDelayComponent::mouseDown (const juce::MouseEvent& e)
     notifyHighlight();
     needsRedraw = true;
     repaint();
+}
+
+void OrbiskDelayComponent::resetStem (const StemRef& stem)
+{
+    auto reset = [] (VelnorParameterFloat* p)
+    {
+        const float value = p->getDefaultValue();
+        p->beginChangeGesture();
+        p->setValue (value);
+        p->sendValueChangedMessageToListeners (value);
+        p->endChangeGesture();
+    };
+
+    if (stem.type == dryStem)
+    {
+        reset (dryLevel);
+    }
+    else if (stem.type == firstEchoStem)
+    {
+        reset (firstEchoTime);
+        reset (wetLevel);
+    }
+    else if (stem.type == repeatStem)
+    {
+        reset (repeatEchoTime);
+        reset (feedback);
+    }
 }
 
 void OrbiskDelayComponent::writeValue (VelnorParameterFloat* parameter, float plainValue)

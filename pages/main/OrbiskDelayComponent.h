@@ -162,6 +162,8 @@ private:
     void notifyHighlight();
     void setHovered (const StemRef& stem);
     void beginGestures (int type, bool begin);
+    // Alt-click: the stem's parameters back to their defaults, each in a gesture of its own.
+    void resetStem (const StemRef& stem);
     void writeValue (VelnorParameterFloat* parameter, float plainValue);
     juce::Colour stemColour (int type);
     void placeRepeat (int n, float value, float x, float wet, float perRepeat, float firstLength);

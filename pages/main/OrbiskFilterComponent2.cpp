@@ -137,6 +137,12 @@ OrbiskFilterComponent2::~OrbiskFilterComponent2()
     cancelPendingUpdate();
 }
 
+float OrbiskFilterComponent2::octaveSpan() const
+{
+    const auto& range = highpassFrequency->getNormalisableRange();
+    return std::log2 (range.end / range.start);
+}
+
 int OrbiskFilterComponent2::margin() const { return scaled (6, uiScale); }
 int OrbiskFilterComponent2::handleSize() const { return scaled (10, uiScale); }
 

@@ -77,7 +77,8 @@ public:
     int hoveredHandle = -1;
     juce::Point<float> dragOffset;
 
-    static constexpr float octaveSpan() { return 9.965784f; }   // log2 (20000 / 20)
+    // Octaves between the ends of the frequency range (log2 (20000 / 20) = 9.966).
+    float octaveSpan() const;
 
 private:
     void refreshPlotAlpha();

@@ -202,9 +202,16 @@ void TutorialManager::addStep (const juce::String& text, std::function<juce::Rec
 
 bool TutorialManager::parentReady() const
 {
-    // The parent's own flag and size, and that it really is on screen: a page that is
-    // visible inside a hidden container must not run its tour.
-    return parent.isVisible() && parent.getWidth() >= 50 && parent.getHeight() >= 50 && parent.isShowing();
+    // The parent's own flag and size, and its ancestors' flags too: a page that is visible
+    // inside a hidden container (a preview on a page not shown) must not run its tour.
+    if (parent.getWidth() < 50 || parent.getHeight() < 50)
+        return false;
+
+    for (auto* c = &parent; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+
+    return true;
 }
 
 void TutorialManager::startWhenVisible (bool automatic)

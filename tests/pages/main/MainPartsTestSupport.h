@@ -10,17 +10,8 @@
 #include "ui/ManagedTimerSource.h"
 #include "ui/VelnorContext.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
-
-// Tests that need a window fail in CI when there is no display, and skip elsewhere.
-#define REQUIRE_DISPLAY()                                                                     \
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())                        \
-    {                                                                                         \
-        if (std::getenv ("CI") != nullptr) FAIL() << "no display in CI";                       \
-        GTEST_SKIP() << "no display";                                                         \
-    }
 
 // Everything a host sees of the parameters, in order: gesture begins and ends and value
 // changes, each with the parameter's id.

@@ -141,6 +141,23 @@ TEST_F (StemDisplayTest, DraggingTheFirstEchoSetsTimeAndWetInsideOneGesturePerPa
     EXPECT_FALSE (view->draggedStem.isValid());
 }
 
+TEST_F (StemDisplayTest, TheMirroredDisplayMeasuresLevelsDownFromItsTop)
+{
+    auto view = makeTimeView (false, 1);
+    HostLog log (*processor);
+    const float tipY = lengthOf (-12.0f);
+
+    // Below the plot (the label strip) a press starts nothing.
+    view->mouseDown (mouseAt (*view, { 147.0f, 0.0f }));
+    EXPECT_FALSE (view->draggedStem.isValid());
+
+    dragThrough (*view, { { 147.0f, 100.0f }, { 147.0f, 120.0f } });
+    EXPECT_NEAR (floatParameter ("wet")->get(), Stem::lengthToLevel (tipY + 20.0f, 200.0f), 0.01f);
+    EXPECT_NEAR (floatParameter ("first_echo_time_left")->get(), 250.0f, 0.01f);
+    const std::vector<std::string> expected { "b:first_echo_time_left", "b:wet", "e:first_echo_time_left", "e:wet" };
+    EXPECT_EQ (log.gestures(), expected);
+}
+
 TEST_F (StemDisplayTest, DraggingARepeatSetsRepeatTimeAndFeedback)
 {
     auto view = makeTimeView (false);
@@ -189,6 +206,24 @@ TEST_F (StemDisplayTest, DraggingTheDryStemSetsOnlyTheDryLevel)
     EXPECT_NEAR (floatParameter ("first_echo_time_left")->get(), 250.0f, 1e-3f);
     const std::vector<std::string> expected { "b:dry", "e:dry" };
     EXPECT_EQ (log.gestures(), expected);
+}
+
+TEST_F (StemDisplayTest, AltClickResetsTheStemsParametersEachInItsOwnGesture)
+{
+    auto view = makeTimeView (false);
+    HostLog log (*processor);
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+
+    view->mouseDown (mouseAt (*view, { 147.0f, 150.0f }, alt));
+    view->mouseDrag (mouseAt (*view, { 200.0f, 120.0f }, alt));
+    view->mouseUp (mouseAt (*view, { 200.0f, 120.0f }, juce::ModifierKeys::altModifier));
+
+    for (const char* id : { "first_echo_time_left", "wet" })
+        EXPECT_NEAR (floatParameter (id)->get(), floatParameter (id)->getDefaultPlainValue(), 1e-3f) << id;
+    EXPECT_NEAR (floatParameter ("dry")->get(), -6.0f, 1e-3f);
+    const std::vector<std::string> expected { "b:first_echo_time_left", "e:first_echo_time_left", "b:wet", "e:wet" };
+    EXPECT_EQ (log.gestures(), expected);
+    EXPECT_FALSE (view->draggedStem.isValid());
 }
 
 TEST_F (StemDisplayTest, ARepeatShorterThanAColumnNeverGivesIndexZeroOrNonFiniteValues)
