@@ -1,8 +1,9 @@
 #include "pages/OrbiskEditor.h"
 
-#include "pages/main/OrbiskLookAndFeel.h"
+#include "pages/main/OrbiskMainPageContainer.h"
+#include "pages/main/OrbiskSettingsPage.h"
 #include "pages/presets/VelnorNavBar.h"
-#include "ui/PlaceholderPage.h"
+#include "pages/main/OrbiskLookAndFeel.h"
 
 OrbiskEditor::OrbiskEditor (OrbiskProcessor& p)
     : VelnorAudioProcessorEditor<OrbiskProcessor> (p, std::make_unique<OrbiskLookAndFeel> (p.uiscale))
@@ -11,14 +12,17 @@ OrbiskEditor::OrbiskEditor (OrbiskProcessor& p)
 
 OrbiskEditor::~OrbiskEditor() = default;
 
-std::unique_ptr<VelnorPage> OrbiskEditor::createMainPage (bool)
+std::unique_ptr<VelnorPage> OrbiskEditor::createMainPage (bool usingOpenGL)
 {
-    return std::make_unique<PlaceholderPage> ("Main page", true, 188, productProcessor->uiscale);
+    // The editor's own main page is built first; the later ones are the previews of the
+    // library and save pages, whose tour must never start.
+    const bool ownMainPage = getMainPage() == nullptr;
+    return std::make_unique<OrbiskMainPageContainer> (*productProcessor, this, usingOpenGL, ownMainPage);
 }
 
 std::unique_ptr<VelnorPage> OrbiskEditor::createSettingsPage()
 {
-    return std::make_unique<PlaceholderPage> ("Settings page", false, -1, productProcessor->uiscale);
+    return std::make_unique<OrbiskSettingsPage> (*productProcessor, this);
 }
 
 std::unique_ptr<PageNavigationBar> OrbiskEditor::createNavigationBar (std::unique_ptr<VelnorPage> settingsPage,

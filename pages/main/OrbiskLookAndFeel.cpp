@@ -1,6 +1,7 @@
 #include "pages/main/OrbiskLookAndFeel.h"
 
 #include "ui/VelnorComboBox.h"
+#include "ui/VelnorComboBoxLabel.h"
 #include "ui/VelnorLabel.h"
 
 #include <cmath>
@@ -8,13 +9,6 @@
 namespace
 {
 float pixelCentre (float v) { return std::floor (v) + 0.5f; }
-
-// The text label of a combo box: a scaled caption.
-class VelnorComboBoxLabel : public VelnorLabel
-{
-public:
-    explicit VelnorComboBoxLabel (VelnorParameterFloat* uiScaleParameter) : VelnorLabel ({}, {}, uiScaleParameter) {}
-};
 
 const juce::PathStrokeType hairline (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
 } // namespace

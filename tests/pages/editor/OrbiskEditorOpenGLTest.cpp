@@ -64,7 +64,8 @@ TEST_F (OrbiskEditorFixture, OnScreenTheEditorDrawsThroughOpenGL)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return editor->getOpenGLContext()->isAttached(); }, 2000));
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return probe.frames.load() > 0; }, 5000)) << "no frame was rendered";
-    EXPECT_EQ (juce::Colour (probe.clearPixel.load()), juce::Colour::fromRGBA (64, 128, 191, 255));
+    // The main page container hands the page background to the renderer as the clear colour.
+    EXPECT_EQ (juce::Colour (probe.clearPixel.load()), editor->getMainPage()->findColour (VelnorColourIds::backgroundColourId));
 
     // Repaints keep going through OpenGL, in the clear colour of the moment.
     const auto before = probe.frames.load();
@@ -101,7 +102,8 @@ TEST_F (OrbiskEditorFixture, WithOpenGLOffTheEditorPaintsInSoftware)
     pumpMessagesFor (200);
     EXPECT_EQ (probe.frames.load(), 0);
 
-    // Software painting of what is on screen: the page draws its own background.
+    // Software painting of what is on screen: the page draws its own background, seen in
+    // the main page container's left margin.
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-    EXPECT_EQ (image.getPixelAt (500, 400), editor->getMainPage()->findColour (VelnorColourIds::backgroundColourId));
+    EXPECT_EQ (image.getPixelAt (2, 400), editor->getMainPage()->findColour (VelnorColourIds::backgroundColourId));
 }

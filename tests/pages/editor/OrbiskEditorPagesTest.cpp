@@ -33,7 +33,9 @@ TEST_F (OrbiskEditorFixture, EveryPagePaintsAtEveryScaleAndScheme)
 
                 const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
                 ASSERT_EQ (image.getWidth(), w);
-                EXPECT_EQ (image.getPixelAt (w / 2, h / 3), background);
+                // At the left edge: the main page container's own margin, where only the
+                // page background shows.
+                EXPECT_EQ (image.getPixelAt (1, h / 3), background);
             }
         }
     }

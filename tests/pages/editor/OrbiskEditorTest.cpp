@@ -1,6 +1,8 @@
 #include "OrbiskEditorTestSupport.h"
 
 #include "processor/VelnorIds.h"
+#include "pages/main/OrbiskMainPageContainer.h"
+#include "pages/main/OrbiskSettingsPage.h"
 #include "ui/PlaceholderPage.h"
 
 namespace
@@ -25,7 +27,7 @@ TEST_F (OrbiskEditorFixture, TheProcessorBuildsTheProductEditorOnceTheFactoryIsR
     EXPECT_FALSE (editor->isResizable());     // only the corner resizes
 }
 
-TEST_F (OrbiskEditorFixture, StandInPagesAreBuiltAfterTheRenderingDecision)
+TEST_F (OrbiskEditorFixture, PagesAreBuiltAfterTheRenderingDecision)
 {
     SKIP_WITHOUT_DISPLAY();
 
@@ -37,10 +39,9 @@ TEST_F (OrbiskEditorFixture, StandInPagesAreBuiltAfterTheRenderingDecision)
     auto& bar = navBarOf (*editor);
     auto& presetBar = bar.getPresetBar();
 
-    ASSERT_NE (placeholder (editor->getMainPage()), nullptr);
-    EXPECT_EQ (placeholder (editor->getMainPage())->getTitle(), "Main page");
+    EXPECT_NE (dynamic_cast<OrbiskMainPageContainer*> (editor->getMainPage()), nullptr);
     EXPECT_EQ (editor->getCurrentPage(), editor->getMainPage());
-    EXPECT_EQ (placeholder (presetBar.getSettingsPage())->getTitle(), "Settings page");
+    EXPECT_NE (dynamic_cast<OrbiskSettingsPage*> (presetBar.getSettingsPage()), nullptr);
     EXPECT_EQ (placeholder (presetBar.getLibraryPage())->getTitle(), "Library page");
     EXPECT_EQ (placeholder (presetBar.getSavePage())->getTitle(), "Save page");
 }

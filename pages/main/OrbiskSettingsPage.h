@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ui/FilledButton.h"
+#include "ui/FilledToggleButton.h"
+#include "ui/VelnorComboBox.h"
+#include "ui/VelnorExitButton.h"
+#include "ui/VelnorLabel.h"
+#include "ui/VelnorPage.h"
+#include "ui/VelnorSectionHeader.h"
+
+#include <functional>
+#include <memory>
+
+class OrbiskProcessor;
+class ManagedTimerSource;
+class VelnorParameterFloat;
+
+// The settings page: the version check with UPDATE / RETRY, the user guide and the
+// tutorial; meters, OpenGL and colour scheme; the presets folder and the default preset.
+// Its navigation strip fills the whole bar with a title and an exit button.
+class OrbiskSettingsPage : public VelnorPage,
+                           public juce::Button::Listener
+{
+public:
+    OrbiskSettingsPage (OrbiskProcessor& processor, ManagedTimerSource* timerSource);
+    ~OrbiskSettingsPage() override;
+
+    class NavComponent : public VelnorPage::NavigationComponent
+    {
+    public:
+        explicit NavComponent (VelnorParameterFloat* uiScale);
+        int getPreferredWidth() override { return -1; }
+        void resized() override;
+
+        VelnorLabel title;
+        VelnorExitButton exitButton;
+
+    private:
+        VelnorParameterFloat* uiScale;
+    };
+
+    class InfoSection : public juce::Component,
+                        public juce::ChangeListener
+    {
+    public:
+        InfoSection (OrbiskProcessor& processor, VelnorParameterFloat* uiScale);
+        ~InfoSection() override;
+
+        void resized() override;
+        void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+        // The status row from the version checker's current result.
+        void updateVersionText();
+
+        VelnorSectionHeader header;
+        std::unique_ptr<juce::Component> wordmark;
+        VelnorLabel installedLabel, versionLabel;
+        VelnorLabel statusLabel;
+        FilledButton updateButton;
+        VelnorLabel guideLabel;
+        FilledButton showButton;
+        VelnorLabel tutorialLabel;
+        FilledButton runButton;
+
+    private:
+        OrbiskProcessor& processor;
+        VelnorParameterFloat* uiScale;
+    };
+
+    class GraphicsSection : public juce::Component
+    {
+    public:
+        GraphicsSection (OrbiskProcessor& processor, ManagedTimerSource* timerSource, VelnorParameterFloat* uiScale);
+        void resized() override;
+
+        VelnorSectionHeader header;
+        VelnorLabel metersLabel;
+        FilledToggleButton metersToggle;
+        VelnorLabel openGLLabel;
+        FilledToggleButton openGLToggle;
+        VelnorLabel schemeLabel;
+        VelnorComboBox schemeBox;
+
+    private:
+        VelnorParameterFloat* uiScale;
+    };
+
+    class PresetsSection : public juce::Component
+    {
+    public:
+        explicit PresetsSection (VelnorParameterFloat* uiScale);
+        void resized() override;
+
+        VelnorSectionHeader header;
+        VelnorLabel folderLabel;
+        FilledButton revealButton;
+        VelnorLabel defaultLabel;
+        FilledButton saveButton;
+
+    private:
+        VelnorParameterFloat* uiScale;
+    };
+
+    bool showsPresetBar() override { return false; }
+    NavigationComponent* getNavigationComponent() override { return &navComponent; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+    // Hands a document, folder or web address to the system. Replaceable so that tests
+    // can watch what would be opened without starting anything.
+    std::function<bool (const juce::URL&)> openUrl;
+
+    static constexpr const char* userGuideMissingText = "User Guide (file not found)";
+    static constexpr const char* defaultNotSavedText = "Default settings (not saved)";
+
+    NavComponent navComponent;
+    InfoSection info;
+    GraphicsSection graphics;
+    PresetsSection presets;
+
+private:
+    OrbiskProcessor& processor;
+    VelnorParameterFloat* uiScale;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrbiskSettingsPage)
+};
