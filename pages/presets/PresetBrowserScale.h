@@ -1,0 +1,33 @@
+#pragma once
+
+#include "processor/VelnorParameterFloat.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+// The preset browser's UI-scale rule: a length at scale 1 times the current "uiscale" value,
+// in single precision, truncated toward zero; read at every layout and paint, never cached.
+namespace PresetBrowserScale
+{
+inline float get (const VelnorParameterFloat* uiScale) noexcept
+{
+    return uiScale != nullptr ? uiScale->get() : 1.0f;
+}
+
+inline int px (float length, float s) noexcept
+{
+    return static_cast<int> (length * s);
+}
+
+inline int px (float length, const VelnorParameterFloat* uiScale) noexcept
+{
+    return px (length, get (uiScale));
+}
+
+// Width of a label's current text in the font its look and feel gives it, whole pixels up.
+inline int labelTextWidth (juce::Label& label)
+{
+    return static_cast<int> (std::ceil (label.getLookAndFeel().getLabelFont (label).getStringWidthFloat (label.getText())));
+}
+} // namespace PresetBrowserScale
