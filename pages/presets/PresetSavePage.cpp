@@ -334,7 +334,7 @@ void PresetSavePage::pageShown (ScalableMultiPageOpenGLEditor* shownBy)
         details.tags = current->tags;
         saveAsSection->nameEditor.setText (current->getName(), false);
         details.authorEditor.setText (current->author, false);
-        details.websiteEditor.setText (current->authorUrl.toString (false), false);
+        details.websiteEditor.setText (PresetSaver::getWebsiteText (*current), false);
         details.descriptionEditor.setText (current->description, false);
     }
 

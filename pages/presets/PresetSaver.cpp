@@ -14,6 +14,12 @@ PresetSaver::PresetSaver (VelnorAudioProcessor& p)
 {
 }
 
+juce::String PresetSaver::getWebsiteText (const Preset& preset)
+{
+    const auto text = preset.authorUrl.toString (false);
+    return text == "http://" || text == "https://" ? juce::String() : text;
+}
+
 juce::String PresetSaver::getBaseName (const juce::String& typedName)
 {
     const auto end = typedName.lastIndexOf (nativeExtension);

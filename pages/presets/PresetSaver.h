@@ -26,6 +26,10 @@ public:
 
     explicit PresetSaver (VelnorAudioProcessor& processor);
 
+    // A preset's website as a user typed it: empty when the file had none (the reader turns a
+    // missing address into a bare "http://").
+    static juce::String getWebsiteText (const Preset& preset);
+
     // The typed text up to its last ".vlx" (the whole text without one).
     static juce::String getBaseName (const juce::String& typedName);
 
