@@ -2,6 +2,7 @@
 
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetBrowserScale.h"
+#include "pages/presets/TagsSummary.h"
 #include "pages/presets/PresetManagerAccess.h"
 #include "processor/VelnorAudioProcessor.h"
 #include "ui/VelnorColourIds.h"
@@ -54,7 +55,7 @@ void PresetLibraryPage::FiltersSection::resized()
             return;
         }
 
-        const auto tw = PresetBrowserScale::labelTextWidth (title);
+        const auto tw = measureScaledLabel (title, s);
         title.setBounds ((I - tw) / 2, y, tw, rowH);
         icon.setBounds (title.getX() - (px (10, s) + rowH), y, rowH, rowH);
         bag.setBounds (M, y + rowH + M, B, rowH);

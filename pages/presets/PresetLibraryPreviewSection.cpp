@@ -106,7 +106,7 @@ void PresetLibraryPage::PreviewSection::showTagsSummary()
 void PresetLibraryPage::PreviewSection::placeRow (juce::Component& icon, VelnorLabel& label, int y, int I, float s)
 {
     const auto rowH = px (24, s), gap = px (4, s);
-    const auto tw = PresetBrowserScale::labelTextWidth (label);
+    const auto tw = measureScaledLabel (label, s);
     const auto x = static_cast<int> (static_cast<float> ((I - (tw + rowH + gap)) / 2) - 4.0f * s);
     icon.setBounds (x, y, rowH, rowH);
     label.setBounds (x + rowH + gap, y, tw, rowH);

@@ -2,6 +2,7 @@
 
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetBrowserScale.h"
+#include "pages/presets/TagsSummary.h"
 #include "ui/VelnorColourIds.h"
 
 using PresetBrowserScale::px;
@@ -320,7 +321,7 @@ void PresetSavePage::DetailsSection::placeTitle (VelnorLabel& title, juce::Compo
     const auto s = PresetBrowserScale::get (uiScale);
     const auto i20 = px (20, s);
     title.setBounds (0, y, cw, i20);
-    const auto tw = PresetBrowserScale::labelTextWidth (title);
+    const auto tw = measureScaledLabel (title, s);
     icon.setBounds ((cw - tw) / 2 - (px (8, s) + i20), y, i20, i20);
 }
 

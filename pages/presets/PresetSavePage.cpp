@@ -2,6 +2,7 @@
 
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetBrowserScale.h"
+#include "pages/presets/TagsSummary.h"
 #include "pages/presets/PresetManagerAccess.h"
 #include "pages/presets/PresetSaveDetailsSection.h"
 #include "pages/presets/PresetSavePreviewSection.h"
@@ -103,7 +104,7 @@ void PresetSavePage::SaveAsSection::resized()
     R -= g;
 
     titleLabel.setBounds (m, t, juce::jmax (0, W - 2 * m), th);
-    const auto tw = PresetBrowserScale::labelTextWidth (titleLabel);
+    const auto tw = measureScaledLabel (titleLabel, s);
     icon.setBounds ((W - tw) / 2 - px (8, s) - px (20, s), t, px (20, s), th);
 
     const auto b = m + 2 * px (80, s);

@@ -121,7 +121,7 @@ void PresetSavePage::PreviewSection::placeLine (juce::Component& icon, VelnorLab
 {
     const auto a = px (24, s), b = px (4, s);
     label.setBounds (l.infoX, l.top, l.infoW, a);
-    const auto tw = PresetBrowserScale::labelTextWidth (label);
+    const auto tw = measureScaledLabel (label, s);
     const auto total = tw + a + b;
     const auto x0 = static_cast<int> (static_cast<float> ((l.infoW - total) / 2) - 4.0f * s);
     icon.setBounds (x0, y, a, a);

@@ -1,5 +1,8 @@
 #include "pages/presets/TagsSummary.h"
 
+#include "pages/presets/PresetBrowserScale.h"
+#include "ui/VelnorLabel.h"
+
 #include <cmath>
 
 juce::String summariseTags (const juce::StringArray& tags, int width, const juce::Font& font)
@@ -20,4 +23,10 @@ juce::String summariseTags (const juce::StringArray& tags, int width, const juce
     }
 
     return shown;
+}
+
+int measureScaledLabel (VelnorLabel& label, float s)
+{
+    label.setFont (label.getFont().withHeight (label.getFontHeight() * s));
+    return PresetBrowserScale::labelTextWidth (label);
 }
