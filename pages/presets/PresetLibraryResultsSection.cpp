@@ -68,13 +68,6 @@ void PresetLibraryPage::ResultsSection::resized()
     y += tableH + 2;
     viewport.setBounds (0, y, W, juce::jmax (0, H - y));
 
-    const auto rowW = viewport.getWidth();
-    const auto rowH = px (24, s);
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i]->setBounds (0, static_cast<int> (static_cast<float> (i) * 28.0f * s), rowW, rowH);
-
-    rowsContainer.setSize (rowW, rows.empty() ? 0 : rows.back()->getBottom());
-    viewport.setViewPosition (0, 0);
     noResultsLabel.setBounds (viewport.getBounds());
 
     if (! widthsCustomised)
@@ -85,8 +78,28 @@ void PresetLibraryPage::ResultsSection::resized()
         for (size_t i = 0; i < widths.size() && i < tableHeader.columns.size(); ++i)
             tableHeader.columns[i].width = widths[i];
         tableHeader.resized();
-        applyColumnWidthsToRows();
     }
+
+    // One pass over the rows: each is laid out once, with its final widths.
+    const auto widths = getColumnWidths();
+    const auto rowW = viewport.getWidth();
+    const auto rowH = px (24, s);
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        auto& row = *rows[i];
+        const auto widthsChanged = row.columnWidths != widths;
+        if (widthsChanged)
+            row.columnWidths = widths;
+
+        const juce::Rectangle<int> bounds (0, static_cast<int> (static_cast<float> (i) * 28.0f * s), rowW, rowH);
+        if (row.getBounds() != bounds)
+            row.setBounds (bounds);
+        else if (widthsChanged)
+            row.resized();
+    }
+
+    rowsContainer.setSize (rowW, rows.empty() ? 0 : rows.back()->getBottom());
+    viewport.setViewPosition (0, 0);
 }
 
 void PresetLibraryPage::ResultsSection::selectCurrent (const PresetPtr& current)
@@ -171,5 +184,4 @@ void PresetLibraryPage::rebuildResults()
     }
 
     section.resized();
-    section.applyColumnWidthsToRows();
 }

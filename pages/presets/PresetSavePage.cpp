@@ -393,9 +393,7 @@ void PresetSavePage::updatePreview()
     preview.descriptionView.setText (details.descriptionEditor.getText(), false);
     setLine (preview.categoryLabel, details.category);
     setLine (preview.authorLabel, details.authorEditor.getText());
-    preview.websiteLink.url = juce::URL (details.websiteEditor.getText());
-    preview.websiteLink.setText (details.websiteEditor.getText(), juce::dontSendNotification);
-    preview.websiteLink.repaint();
+    preview.websiteLink.setAddress (juce::URL (details.websiteEditor.getText()));
     preview.tags = details.tags;
     preview.updateTagsSummary();
     preview.resized();

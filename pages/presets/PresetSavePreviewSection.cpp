@@ -46,7 +46,7 @@ PresetSavePage::PreviewSection::PreviewSection (std::unique_ptr<VelnorPage> prev
       categoryLabel ("CATEGORY", "CATEGORY", scale),
       authorIcon (makeAuthorPath(), 4, scale),
       authorLabel ("AUTHOR", "AUTHOR", scale),
-      websiteLink (juce::URL(), {}, {}, scale),
+      websiteLink (scale),
       tagsIcon (makeTagsPath(), 3, scale),
       tagsLabel ({}, {}, scale)
 {

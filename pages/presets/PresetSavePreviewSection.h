@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pages/presets/PresetSavePage.h"
-#include "ui/VelnorHyperlinkLabel.h"
+#include "pages/presets/PresetAuthorLink.h"
 
 // The middle band of the save page: a live, scaled copy of the main page on the left and a
 // summary of the preset as it will be written on the right. Display only.
@@ -38,7 +38,7 @@ public:
     VelnorLabel categoryLabel;
     VelnorOpenPathButton authorIcon;
     VelnorLabel authorLabel;
-    VelnorHyperlinkLabel websiteLink;
+    PresetAuthorLink websiteLink;
     VelnorOpenPathButton tagsIcon;
     VelnorLabel tagsLabel;
     juce::StringArray tags;
