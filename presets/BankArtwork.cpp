@@ -1,6 +1,6 @@
 #include "presets/BankArtwork.h"
 
-#include "presets/JsonHelpers.h"
+#include "state/JsonHelpers.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "presets/FactoryPresetSync.h"
 
 #include "presets/FactorySyncLock.h"
-#include "presets/JsonHelpers.h"
-#include "processor/VelnorPaths.h"
+#include "state/JsonHelpers.h"
+#include "state/VelnorPaths.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,32 +1,4 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <functional>
-
-// A strict reader for flat JSON objects, whose members are strings, booleans, null, numbers
-// or arrays of strings: the shape of the index cache and of each of its entries. It builds
-// no juce::var tree, which for thousands of entries costs far more than the reading, and it
-// refuses (returns false) whatever it does not read exactly as the framework's parser
-// would, so that callers can hand such text to the framework instead: other shapes, escapes
-// the framework reads differently, bytes outside ASCII, and anything after the object.
-class FlatJsonReader
-{
-public:
-    struct Value
-    {
-        enum class Type { string, boolean, null, number, stringArray };
-
-        Type type = Type::null;
-        juce::String text;              // a string, or a number's text
-        bool flag = false;              // a boolean
-        juce::StringArray strings;      // an array of strings
-    };
-
-    using MemberVisitor = std::function<void (const juce::String& name, Value& value)>;
-
-    // Calls visit for each member of the object, in order; false when text is not such an
-    // object (members visited until then are not taken back).
-    static bool readObject (const char* text, size_t size, const MemberVisitor& visit);
-    static bool readObject (const juce::String& text, const MemberVisitor& visit);
-};
+// Moved to the state layer; kept so that existing includes keep building.
+#include "state/FlatJsonReader.h"

@@ -1,7 +1,8 @@
 #include "presets/Preset.h"
 
 #include "presets/AtomicFileWrite.h"
-#include "processor/VelnorAudioProcessor.h"
+#include "presets/VelnorPresetHost.h"
+#include "state/VelnorPaths.h"
 
 #include <xxhash.h>
 
@@ -123,7 +124,7 @@ juce::Result Preset::saveToFile (const juce::var& processorState, const juce::va
     });
 }
 
-juce::Result Preset::applyTo (VelnorAudioProcessor& processor, bool respectLocks)
+juce::Result Preset::applyTo (VelnorPresetHost& processor, bool respectLocks)
 {
     juce::var root, state;
 
@@ -161,7 +162,7 @@ juce::Result Preset::applyTo (VelnorAudioProcessor& processor, bool respectLocks
     return juce::Result::ok();
 }
 
-Preset* Preset::fromFile (const juce::File& file, const Hasher& hasher, const Validator* validator)
+Preset* Preset::fromFile (const juce::File& file, const Hasher& hasher, const Validator* validator, bool isDefault)
 {
     const auto root = readObject (file);
     const auto state = checkNativeObject (root);
@@ -188,30 +189,36 @@ Preset* Preset::fromFile (const juce::File& file, const Hasher& hasher, const Va
                 tags.add (tag.toString());
     }
 
-    return validated (std::make_unique<Preset> (file, state[PresetKeys::pluginId].toString(), author, authorUrl,
-                                                category, subcategory, tags, description,
-                                                hasher.hashState (state), false),
-                      validator);
+    auto* preset = validated (std::make_unique<Preset> (file, state[PresetKeys::pluginId].toString(), author, authorUrl,
+                                                        category, subcategory, tags, description,
+                                                        hasher.hashState (state), false),
+                              validator);
+    preset->isDefault = isDefault;
+    return preset;
 }
 
-Preset* Preset::fromLegacyFile (const juce::File& file, const Hasher& hasher, const Validator* validator)
+Preset* Preset::fromLegacyFile (const juce::File& file, const Hasher& hasher, const Validator* validator, bool isDefault)
 {
     const auto root = readObject (file);
     auto pluginId = readLegacyPluginId (root);
 
-    return validated (std::make_unique<Preset> (file, std::move (pluginId), juce::String(), juce::URL(),
-                                                juce::String(), juce::String(), juce::StringArray(), juce::String(),
-                                                hasher.hashState (root), true),
-                      validator);
+    auto* preset = validated (std::make_unique<Preset> (file, std::move (pluginId), juce::String(), juce::URL(),
+                                                        juce::String(), juce::String(), juce::StringArray(), juce::String(),
+                                                        hasher.hashState (root), true),
+                              validator);
+    preset->isDefault = isDefault;
+    return preset;
 }
 
 Preset* Preset::create (const juce::File& file, const juce::String& pluginId, const juce::String& author,
                         const juce::URL& authorUrl, const juce::String& category, const juce::String& subcategory,
                         const juce::StringArray& tags, const juce::String& description,
-                        const juce::var& processorState, const Hasher& hasher)
+                        const juce::var& processorState, const Hasher& hasher, bool isDefault)
 {
-    return new Preset (file, pluginId, author, authorUrl, category, subcategory, tags, description,
-                       hasher.hashState (processorState), false);
+    auto* preset = new Preset (file, pluginId, author, authorUrl, category, subcategory, tags, description,
+                               hasher.hashState (processorState), false);
+    preset->isDefault = isDefault;
+    return preset;
 }
 
 bool Preset::isValidName (const juce::String& name)

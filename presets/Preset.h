@@ -1,12 +1,12 @@
 #pragma once
 
-#include "presets/JsonHelpers.h"
+#include "state/JsonHelpers.h"
 
 #include <juce_core/juce_core.h>
 
 #include <stdexcept>
 
-class VelnorAudioProcessor;
+class VelnorPresetHost;
 
 // Keys shared by the preset file and the index cache.
 namespace PresetKeys
@@ -102,20 +102,23 @@ public:
     // Reads the file again and hands its state to the processor. A file that is missing,
     // damaged, foreign to this preset's plug-in or refused by the reader changes nothing and
     // returns the reader's message.
-    virtual juce::Result applyTo (VelnorAudioProcessor& processor, bool respectLocks);
+    virtual juce::Result applyTo (VelnorPresetHost& processor, bool respectLocks);
 
     virtual juce::String getFormatVersion() const { return formatVersion; }
 
     juce::String getName() const { return file.getFileNameWithoutExtension(); }
 
     // Readers: a new record the caller wraps in a shared pointer at once. Throw ReadError.
-    static Preset* fromFile (const juce::File& file, const Hasher& hasher, const Validator* validator);
-    static Preset* fromLegacyFile (const juce::File& file, const Hasher& hasher, const Validator* validator);
+    // isDefault marks the record as the library's default preset.
+    static Preset* fromFile (const juce::File& file, const Hasher& hasher, const Validator* validator,
+                             bool isDefault = false);
+    static Preset* fromLegacyFile (const juce::File& file, const Hasher& hasher, const Validator* validator,
+                                   bool isDefault = false);
 
     static Preset* create (const juce::File& file, const juce::String& pluginId, const juce::String& author,
                            const juce::URL& authorUrl, const juce::String& category, const juce::String& subcategory,
                            const juce::StringArray& tags, const juce::String& description,
-                           const juce::var& processorState, const Hasher& hasher);
+                           const juce::var& processorState, const Hasher& hasher, bool isDefault = false);
 
     // True for a name that can only ever name a file inside the folder it is used in: not
     // empty, no path separator or character forbidden on common file systems, no "..",
@@ -141,6 +144,9 @@ public:
     const juce::String description;
     const juce::String hash;
     const bool legacy;
+
+    // The preset of the library's ".default" folder; set by the reader or create.
+    bool isDefault = false;
 
 private:
     JUCE_LEAK_DETECTOR (Preset)

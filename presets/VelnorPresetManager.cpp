@@ -5,14 +5,15 @@
 #endif
 
 #include "presets/VelnorPresetManager.h"
-#include "processor/StateJsonReader.h"
+#include "state/StateJsonReader.h"
 
 #include "presets/AtomicFileWrite.h"
 #include "presets/BankArtwork.h"
-#include "presets/FlatJsonReader.h"
+#include "state/FlatJsonReader.h"
 #include "presets/PresetFileWalker.h"
-#include "processor/VelnorAudioProcessor.h"
-#include "processor/VelnorIds.h"
+#include "presets/VelnorPresetHost.h"
+#include "state/VelnorPaths.h"
+#include "state/VelnorIds.h"
 
 #include <algorithm>
 #include <limits>
@@ -271,7 +272,7 @@ bool compareNamedGroups (const Group& a, const Group& b, const char* placeholder
 } // namespace
 
 //==============================================================================
-VelnorPresetManager::VelnorPresetManager (VelnorAudioProcessor& processor_, juce::File rootFolder_,
+VelnorPresetManager::VelnorPresetManager (VelnorPresetHost& processor_, juce::File rootFolder_,
                                           std::unique_ptr<Preset::Validator> presetValidator_,
                                           std::unique_ptr<Preset::Validator> legacyPresetValidator_,
                                           std::unique_ptr<Preset::Hasher> hasher_)
@@ -294,7 +295,7 @@ VelnorPresetManager::~VelnorPresetManager()
 {
     removeAllActionListeners();
     stopTimer();
-    processor.removeListener (this);
+    processor.getAudioProcessor().removeListener (this);
 
     if (scanThread != nullptr)
     {
@@ -346,7 +347,7 @@ void VelnorPresetManager::initialise()
 
     resetSlots();
     startTimer (parameterChangePollMs);
-    processor.addListener (this);
+    processor.getAudioProcessor().addListener (this);
 }
 
 void VelnorPresetManager::addListener (Listener* listener)    { listeners.add (listener); }
@@ -355,7 +356,7 @@ void VelnorPresetManager::removeListener (Listener* listener) { listeners.remove
 //==============================================================================
 void VelnorPresetManager::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
 {
-    const auto& parameters = processor.getParameters();
+    const auto& parameters = processor.getAudioProcessor().getParameters();
     if (! juce::isPositiveAndBelow (parameterIndex, parameters.size()))
         return;
 
@@ -442,6 +443,11 @@ void VelnorPresetManager::toggleFavourite (const juce::String& hash)
     rebuildLists();
 }
 
+bool VelnorPresetManager::isFavourite (const juce::String& hash) const
+{
+    return favourites.count (hash) != 0;
+}
+
 bool VelnorPresetManager::isFavourite (const Preset& preset) const
 {
     return favourites.count (preset.hash) != 0;
@@ -486,6 +492,54 @@ std::vector<FilterOption> VelnorPresetManager::getTags()
 }
 
 //==============================================================================
+std::vector<FilterOption> VelnorPresetManager::getAuthors()
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    return authorOptions;
+}
+
+PresetPtr VelnorPresetManager::getCurrentPreset()
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    return currentPreset;
+}
+
+PresetPtr VelnorPresetManager::getDefaultPreset()
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    return defaultPreset;
+}
+
+PresetVector* VelnorPresetManager::getCurrentList()
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    return currentList;
+}
+
+PresetVector VelnorPresetManager::getResults()
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    return results;
+}
+
+PresetVector VelnorPresetManager::getPresets()
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    return presets;
+}
+
+std::vector<std::shared_ptr<VelnorPresetManager::Bank>> VelnorPresetManager::getBanks()
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    return banks;
+}
+
+int VelnorPresetManager::getActiveSlot()
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    return activeSlot;
+}
+
 juce::Result VelnorPresetManager::loadPreset (const PresetPtr& preset, bool rememberAuthor, bool respectLocks)
 {
     const juce::ScopedLock sl (processor.stateLock);
@@ -732,6 +786,9 @@ void VelnorPresetManager::rebuildLists()
     listsVersion = index.getVersion();
     listsFeatured = featured;
 
+    // The groups are about to be replaced: remember which one the current list names.
+    const auto currentPlace = locateCurrentList();
+
     const auto& entries = index.getEntries();
 
     // Groups are created and named in master-list order (the first preset names a group,
@@ -817,6 +874,69 @@ void VelnorPresetManager::rebuildLists()
     lists.categories = std::move (categories);
     lists.banks = std::move (bankGroups);
     lists.authors = std::move (authorGroups);
+
+    restoreCurrentList (currentPlace);
+}
+
+VelnorPresetManager::ListPlace VelnorPresetManager::locateCurrentList() const
+{
+    using Kind = ListPlace::Kind;
+
+    if (currentList == nullptr)
+        return {};
+
+    for (const auto& group : lists.categories)
+        if (&group.presets == currentList)
+            return { Kind::category, group.name, {} };
+
+    const auto findNested = [this] (const std::vector<NestedPresetGroup>& outer, Kind kind) -> ListPlace
+    {
+        for (const auto& o : outer)
+            for (const auto& group : o.groups)
+                if (&group.presets == currentList)
+                    return { kind, o.name, group.name };
+        return {};
+    };
+
+    if (auto place = findNested (lists.banks, Kind::bank); place.kind != Kind::none)
+        return place;
+    return findNested (lists.authors, Kind::author);
+}
+
+void VelnorPresetManager::restoreCurrentList (const ListPlace& place)
+{
+    using Kind = ListPlace::Kind;
+
+    // The flat lists keep their identity and a caller's own list is the caller's business.
+    if (place.kind == Kind::none)
+        return;
+
+    PresetVector* found = nullptr;
+
+    if (place.kind == Kind::category)
+    {
+        for (auto& group : lists.categories)
+            if (group.name.equalsIgnoreCase (place.outer))
+                found = &group.presets;
+    }
+    else
+    {
+        for (auto& o : place.kind == Kind::bank ? lists.banks : lists.authors)
+            if (o.name.equalsIgnoreCase (place.outer))
+                for (auto& group : o.groups)
+                    if (group.name.equalsIgnoreCase (place.inner))
+                        found = &group.presets;
+    }
+
+    if (found != nullptr)
+    {
+        currentList = found;
+        return;
+    }
+
+    // The group is gone: step through everything instead.
+    currentList = &lists.all;
+    listeners.call ([this] (Listener& l) { l.currentListChanged (*this); });
 }
 
 void VelnorPresetManager::sortResults()
@@ -893,7 +1013,7 @@ void VelnorPresetManager::setPresets (const PresetVector& list)
     {
         auto bank = std::make_shared<Bank>();
         bank->name = name;
-        bank->count = count;
+        bank->presetCount = count;
 
         if (! name.equalsIgnoreCase ("Factory") && ! name.equalsIgnoreCase ("User"))
             bank->artwork = BankArtwork::findInFolder (rootFolder.getChildFile (name));
@@ -1107,7 +1227,7 @@ void VelnorPresetManager::loadDefaultPreset()
     {
         try
         {
-            defaultPreset.reset (Preset::fromFile (native, *hasher, presetValidator.get()));
+            defaultPreset.reset (Preset::fromFile (native, *hasher, presetValidator.get(), true));
         }
         catch (const std::exception&) {}
 
@@ -1116,7 +1236,11 @@ void VelnorPresetManager::loadDefaultPreset()
 
     const auto legacy = folder.getChildFile (juce::String (defaultPresetName) + "." + Preset::legacyFileExtension);
     if (legacy.existsAsFile())
+    {
         defaultPreset = readPresetFile (legacy);
+        if (defaultPreset != nullptr)
+            defaultPreset->isDefault = true;
+    }
 }
 
 void VelnorPresetManager::loadFavourites()
@@ -1250,7 +1374,7 @@ juce::Result VelnorPresetManager::saveDefaultPreset (const juce::var& processorS
 
     const auto preset = PresetPtr (Preset::create (folder.getChildFile (juce::String (defaultPresetName) + "." + Preset::fileExtension),
                                                    processorState[PresetKeys::pluginId].toString(), {}, juce::URL(), {}, {}, {}, {},
-                                                   processorState, *hasher));
+                                                   processorState, *hasher, true));
     defaultPreset = preset;
     return preset->saveToFile (processorState, midiMappings);
 }

@@ -18,7 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
-class VelnorAudioProcessor;
+class VelnorPresetHost;
 
 // The preset browser's filter; a plain value. Stored with the host project as one-line JSON
 // under "preset_filters" of the processor's host properties.
@@ -73,9 +73,11 @@ public:
     {
         juce::String name;
         juce::Image artwork;
-        int count = 0;
+        int presetCount = 0;
     };
 
+    // Called on the message thread; every callback has an empty body, so a listener
+    // overrides only what it needs.
     class Listener
     {
     public:
@@ -98,7 +100,7 @@ public:
 
     // Creates rootFolder when missing (a failure is ignored) and listens to its own
     // broadcaster. Starts no thread; initialise() follows once the processor's lock exists.
-    VelnorPresetManager (VelnorAudioProcessor& processor, juce::File rootFolder,
+    VelnorPresetManager (VelnorPresetHost& processor, juce::File rootFolder,
                          std::unique_ptr<Preset::Validator> presetValidator,
                          std::unique_ptr<Preset::Validator> legacyPresetValidator,
                          std::unique_ptr<Preset::Hasher> hasher);
@@ -122,12 +124,43 @@ public:
     void actionListenerCallback (const juce::String& message) override;
 
     void toggleFavourite (const juce::String& hash);
+    bool isFavourite (const juce::String& hash) const;
     bool isFavourite (const Preset& preset) const;
 
     std::shared_ptr<Bank> getSelectedBank();
     PresetFilter getFilter();
     std::vector<FilterOption> getCategories (bool addGeneric);
     std::vector<FilterOption> getTags();
+    std::vector<FilterOption> getAuthors();
+
+    //==============================================================================
+    // Locked reads for the pages (message thread). Shared presets are handed out by pointer;
+    // the vectors are copies taken under the state lock.
+    PresetPtr getCurrentPreset();
+    PresetPtr getDefaultPreset();
+    bool isModified() const noexcept { return modified.load(); }
+
+    // Nothing in this product randomises the sound, so this stays false; the save page
+    // reads it and a save clears it.
+    bool isRandomised() const noexcept { return randomised.load(); }
+
+    // The navigation lists. Hold the state lock while reading them: the current list points
+    // into them, and a rebuild on the message thread replaces the groups.
+    const PresetLists& getLists() const noexcept { return lists; }
+
+    // The navigation list in use, or null. It never points into groups that a rebuild has
+    // replaced: after a rebuild it names the group of the same names again, or the full list.
+    PresetVector* getCurrentList();
+
+    PresetVector getResults();
+    PresetVector getPresets();
+    std::vector<std::shared_ptr<Bank>> getBanks();
+
+    int getScanFoundCount() const noexcept { return scanFoundCount.load(); }
+    float getScanProgress() const noexcept { return scanProgress.load(); }
+
+    int getActiveSlot();
+    bool areSlotsIdentical() const noexcept { return slotsIdentical.load(); }
 
     //==============================================================================
     // Loading, comparison and stepping (message thread; loadPreset also while the processor
@@ -224,7 +257,7 @@ public:
     //==============================================================================
     // Fields. Those shared with the processor and the browser are guarded by the processor's
     // stateLock while they are replaced or copied.
-    VelnorAudioProcessor& processor;
+    VelnorPresetHost& processor;
     juce::File rootFolder;
     std::unique_ptr<Preset::Validator> presetValidator;
     std::unique_ptr<Preset::Validator> legacyPresetValidator;
@@ -237,6 +270,7 @@ public:
     PresetPtr currentPreset;
     juce::String restoredPresetName;
     std::atomic<bool> modified { false };
+    std::atomic<bool> randomised { false };
     std::unordered_set<juce::String> favourites;
     std::unordered_set<juce::String> featured;      // lower-cased author names
     PresetFilter filter;
@@ -299,6 +333,16 @@ private:
     std::atomic<bool> parameterChangePending { false };
 
     PresetIndex presetIndex;
+
+    // Where currentList points when it names a group, so that a rebuild can find it again.
+    struct ListPlace
+    {
+        enum class Kind { none, category, bank, author } kind = Kind::none;
+        juce::String outer, inner;
+    };
+
+    ListPlace locateCurrentList() const;
+    void restoreCurrentList (const ListPlace& place);
 
     // What the navigation lists were last built from.
     juce::uint64 listsVersion = 0;

@@ -1,9 +1,9 @@
 #include "processor/OrbiskProcessor.h"
-#include "processor/StateJsonReader.h"
+#include "state/StateJsonReader.h"
 
-#include "presets/JsonHelpers.h"
+#include "state/JsonHelpers.h"
 #include "presets/VelnorPresetManager.h"
-#include "processor/VelnorIds.h"
+#include "state/VelnorIds.h"
 #include "processor/VersionCompare.h"
 
 #include <algorithm>
@@ -573,8 +573,21 @@ bool OrbiskProcessor::producesMidi() const
     return false;
 }
 
+namespace
+{
+std::atomic<OrbiskProcessor::EditorFactory> editorFactory { nullptr };
+}
+
+void OrbiskProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory.store (factory);
+}
+
 juce::AudioProcessorEditor* OrbiskProcessor::createEditor()
 {
+    if (auto factory = editorFactory.load())
+        return factory (*this);
+
     return new juce::GenericAudioProcessorEditor (*this);
 }
 

@@ -70,6 +70,11 @@ public:
     bool producesMidi() const override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
+
+    // The product editor lives in a layer above this one, which registers how to build it
+    // (the plug-in entry does so first); without a factory the host gets a generic editor.
+    using EditorFactory = juce::AudioProcessorEditor* (*) (OrbiskProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================

@@ -1,22 +1,17 @@
 #include "processor/VelnorAudioProcessor.h"
 
-#include "presets/JsonHelpers.h"
+#include "state/JsonHelpers.h"
 #include "presets/VelnorPresetManager.h"
-#include "processor/HostStateBlock.h"
-#include "processor/StateJsonReader.h"
-#include "processor/VelnorIds.h"
+#include "state/HostStateBlock.h"
+#include "state/StateJsonReader.h"
+#include "state/VelnorIds.h"
 #include "processor/VelnorParameterBool.h"
 #include "processor/VelnorParameterChoice.h"
 #include "processor/VelnorParameterFloat.h"
-#include "processor/VelnorPaths.h"
+#include "state/VelnorPaths.h"
 
 #include <cmath>
 #include <unordered_map>
-
-juce::File getMakerFolder()
-{
-    return VelnorPaths::getMusicFolder().getChildFile ("Velnor Audio");
-}
 
 namespace
 {
@@ -78,8 +73,8 @@ private:
 };
 
 VelnorAudioProcessor::VelnorAudioProcessor (const juce::String& name, const BusesProperties& busesProperties)
-    : ManagedOpenGLProcessor (busesProperties),
-      productName (name),
+    : VelnorPresetHost (name),
+      ManagedOpenGLProcessor (busesProperties),
       settingsFile (productFolderFor (name).getChildFile (".properties"), juce::PropertiesFile::Options()),
       presetManager (std::make_unique<VelnorPresetManager> (*this,
                                                             productFolderFor (name).getChildFile ("Presets"),

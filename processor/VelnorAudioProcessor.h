@@ -1,7 +1,9 @@
 #pragma once
 
+#include "presets/VelnorPresetHost.h"
 #include "processor/ManagedOpenGLProcessor.h"
 #include "processor/VelnorVersionChecker.h"
+#include "state/VelnorPaths.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -17,14 +19,12 @@ class VelnorParameterChoice;
 class VelnorParameterFloat;
 class MidiMappings;
 
-// The maker's folder ("Velnor Audio") inside the (redirectable) Music folder. Creates nothing.
-juce::File getMakerFolder();
-
 // Product-independent base of the plug-in processor: the six global parameters, the
 // settings file and per-instance property sets, the undo manager, the preset manager, the
 // version check, the state lock and the action messages for the editor. The product class
 // adds its parameters (after addGlobalParameters), its audio graph and block processing.
-class VelnorAudioProcessor : public ManagedOpenGLProcessor,
+class VelnorAudioProcessor : public VelnorPresetHost,
+                             public ManagedOpenGLProcessor,
                              public juce::ActionBroadcaster,
                              public juce::AudioProcessorListener
 {
@@ -50,17 +50,17 @@ public:
     virtual juce::File getUserGuideFile();
 
     // {"plugin_id", "plugin_version", then id -> plain value in host order}, under stateLock.
-    virtual juce::var getProcessorState();
+    juce::var getProcessorState() override;
 
     // Applies a processor state under stateLock: parameters the state names are set, those
     // it lacks return to their defaults, other keys go to the legacy hooks; locked ids are
     // left alone when respectLocks is set. Clears the undo history, tells the host and sends
     // "processor_state_restored".
-    virtual void setProcessorState (const juce::var& state, bool respectLocks, bool legacyFormat);
+    void setProcessorState (const juce::var& state, bool respectLocks, bool legacyFormat) override;
 
     // Whether presets and comparison slots must leave the parameter alone. Any thread; only
     // reads parameter values.
-    virtual bool isParameterLocked (const juce::String& parameterId);
+    bool isParameterLocked (const juce::String& parameterId) override;
 
     virtual juce::var getParameterValues (const juce::AudioProcessorParameterGroup& group);
     virtual void restoreParameterValue (juce::RangedAudioParameter& parameter, float plainValue,
@@ -78,8 +78,10 @@ public:
 
     //==============================================================================
     // This product keeps no MIDI-controller mappings: the preset store writes null.
-    juce::var getMidiMappings();
-    void setMidiMappings (const juce::var& mappings, bool restore);
+    juce::var getMidiMappings() override;
+    void setMidiMappings (const juce::var& mappings, bool restore) override;
+
+    juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
 
     // The host state block: the processor state, the preset name and the per-instance
     // properties as JSON text. Host's thread, under stateLock. A block that is empty,
@@ -108,21 +110,15 @@ public:
     juce::CriticalSection& getStateLock() noexcept { return stateLock; }
 
     //==============================================================================
-    // Members, in construction order except stateLock, which outlives everything that
-    // takes it (the preset manager and its scan thread).
-    const juce::String productName;
-    juce::CriticalSection stateLock;
+    // Members, in construction order. productName, stateLock, stateProperties (hostProperties)
+    // and transientProperties belong to the VelnorPresetHost base and outlive them all.
     juce::UndoManager undoManager { 30000, 30 };
 
     // Persistent per-product settings (".properties" in the product folder), message thread.
     juce::PropertiesFile settingsFile;
 
-    // Saved with each host project as "prop"; hostProperties is the same set.
-    juce::PropertySet stateProperties { false };
-    juce::PropertySet& hostProperties { stateProperties };
-
-    // Per-instance flags that are never saved.
-    juce::PropertySet unsavedProperties { false };
+    // The earlier name of transientProperties, for existing callers.
+    juce::PropertySet& unsavedProperties { transientProperties };
 
     std::unique_ptr<VelnorPresetManager> presetManager;
     VelnorVersionChecker versionChecker;

@@ -127,7 +127,7 @@ VelnorVersionChecker::VelnorVersionChecker (const juce::String& productName,
       fallbackUrl (makeEndpointUrl (fallbackAddress)),
       postData (buildPostData (productName, version, pluginFormat))
 {
-    result.message = checkingMessage;
+    result.errorMessage = checkingMessage;
 }
 
 VelnorVersionChecker::~VelnorVersionChecker()
@@ -194,14 +194,14 @@ void VelnorVersionChecker::parseReply (const juce::String& replyText, const juce
     if (juce::JSON::parse (replyText, reply).failed())
     {
         r.status = statusFailed;
-        r.message = corruptedJsonMessage;
+        r.errorMessage = corruptedJsonMessage;
         return;
     }
 
     if (reply.getProperty ("messageVersion", {}).toString() != "1.0")
     {
         r.status = statusFailed;
-        r.message = unsupportedFormatMessage;
+        r.errorMessage = unsupportedFormatMessage;
         return;
     }
 
@@ -237,7 +237,7 @@ void VelnorVersionChecker::run()
     if (primaryUrl.isEmpty() && fallbackUrl.isEmpty())
     {
         outcome.status = statusFailed;
-        outcome.message = notConfiguredMessage;
+        outcome.errorMessage = notConfiguredMessage;
         publish (outcome);
         sendChangeMessage();
         return;
@@ -277,7 +277,7 @@ void VelnorVersionChecker::run()
     else
     {
         outcome.status = statusFailed;
-        outcome.message = bothFailedMessage;
+        outcome.errorMessage = bothFailedMessage;
     }
 
     publish (outcome);
@@ -359,7 +359,7 @@ VelnorVersionChecker::Result VelnorVersionChecker::getResult() const
 }
 
 int VelnorVersionChecker::getStatus() const               { return getResult().status; }
-juce::String VelnorVersionChecker::getMessage() const     { return getResult().message; }
+juce::String VelnorVersionChecker::getMessage() const     { return getResult().errorMessage; }
 juce::String VelnorVersionChecker::getLatestVersion() const { return getResult().latestVersion; }
 bool VelnorVersionChecker::isUpdateAvailable() const      { return getResult().updateAvailable; }
 juce::URL VelnorVersionChecker::getFollowupUrl() const    { return getResult().followupUrl; }

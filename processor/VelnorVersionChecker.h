@@ -23,7 +23,7 @@ public:
     struct Result
     {
         int status = statusPending;
-        juce::String message;
+        juce::String errorMessage;   // also the "checking" text while a check runs
         juce::String latestVersion;
         bool updateAvailable = false;
         juce::URL followupUrl;
@@ -45,6 +45,7 @@ public:
     Result getResult() const;
     int getStatus() const;
     juce::String getMessage() const;
+    juce::String getErrorMessage() const { return getMessage(); }
     juce::String getLatestVersion() const;
     bool isUpdateAvailable() const;
     juce::URL getFollowupUrl() const;

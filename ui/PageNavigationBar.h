@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 class VelnorPage;
 
 // What the editor needs of its navigation bar: it is told which page is on show, and it
@@ -23,13 +25,15 @@ public:
     // editor's main page.
     virtual void setPage (VelnorPage* page, bool isMainPage) = 0;
 
-    void addListener (Listener* listener) { listeners.add (listener); }
-    void removeListener (Listener* listener) { listeners.remove (listener); }
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
 
 protected:
-    void sendPageRequested (VelnorPage* page) { listeners.call ([this, page] (Listener& l) { l.navBarPageRequested (*this, page); }); }
-    void sendPageClosed() { listeners.call ([this] (Listener& l) { l.navBarPageClosed (*this); }); }
+    // Listeners are called in the order they were added; one removed during the call
+    // is not called any more.
+    void sendPageRequested (VelnorPage* page);
+    void sendPageClosed();
 
 private:
-    juce::ListenerList<Listener> listeners;
+    std::vector<Listener*> listeners;
 };

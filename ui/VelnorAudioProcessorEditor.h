@@ -8,9 +8,9 @@ template <typename ProcessorType>
 class VelnorAudioProcessorEditor : public ScalableMultiPageOpenGLEditor
 {
 public:
-    VelnorAudioProcessorEditor (ProcessorType& processor, std::unique_ptr<VelnorLookAndFeel> lookAndFeel)
-        : ScalableMultiPageOpenGLEditor (processor, std::move (lookAndFeel)),
-          productProcessor (&processor)
+    VelnorAudioProcessorEditor (ProcessorType& product, std::unique_ptr<VelnorLookAndFeel> productLookAndFeel)
+        : ScalableMultiPageOpenGLEditor (product, std::move (productLookAndFeel)),
+          productProcessor (&product)
     {
     }
 

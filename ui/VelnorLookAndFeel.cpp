@@ -4,8 +4,10 @@
 #include "ui/ControlDrawing.h"
 #include "ui/EmbeddedFonts.h"
 #include "ui/VelnorColourIds.h"
+#include "ui/VelnorComboBoxLabel.h"
 
 #include <cmath>
+#include <optional>
 
 using ControlDrawing::pixelCentre;
 using ControlDrawing::stroke;
@@ -50,12 +52,14 @@ void setSharedColours (juce::LookAndFeel& lf, const ColourScheme& c)
     lf.setColour (VelnorColourIds::labelSecondAccentColourId, c.secondAccent);
 }
 
-juce::String thumbNameOf (const juce::Slider& slider)
+// The thumb's caption for a parameter slider (possibly empty); none for any other slider,
+// which gets the fixed label and box widths instead of the caption's.
+std::optional<juce::String> thumbNameOf (const juce::Slider& slider)
 {
     if (const auto* named = dynamic_cast<const VelnorLookAndFeel::ThumbNameSource*> (&slider))
         return named->getThumbName().substring (0, maxThumbNameLength);
 
-    return {};
+    return std::nullopt;
 }
 
 bool isHorizontal (juce::Slider::SliderStyle style) noexcept
@@ -234,6 +238,12 @@ juce::Font VelnorLookAndFeel::getComboBoxFont (juce::ComboBox& box)
     return getAlertWindowFont().withHeight (getUiScale() * base);
 }
 
+juce::Label* VelnorLookAndFeel::createComboBoxTextBox (juce::ComboBox&)
+{
+    // The combo box takes ownership.
+    return new VelnorComboBoxLabel (uiScale);
+}
+
 void VelnorLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds (1, 1, box.getWidth() - box.getHeight() + 3, box.getHeight() - 2);
@@ -275,8 +285,8 @@ void VelnorLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int, int,
     if (isHorizontal (style))
     {
         const auto name = thumbNameOf (slider);
-        const auto labelWidth = name.isEmpty() ? 24.0f
-                                               : std::ceil (regularFont->withHeight (h - 2.0f).getStringWidthFloat (name)) + 2.0f;
+        const auto labelWidth = ! name ? 24.0f
+                                       : std::ceil (regularFont->withHeight (h - 2.0f).getStringWidthFloat (*name)) + 2.0f;
         const auto y = pixelCentre (h / 2.0f);
         const auto startX = pixelCentre (labelWidth / 2.0f);
         const auto valueX = pixelCentre (labelWidth / 2.0f + (w - labelWidth) * sliderPos / w);
@@ -322,8 +332,8 @@ void VelnorLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int, int, int,
     if (isHorizontal (style))
     {
         const auto t = juce::jmin (h, 24.0f);
-        const auto bw = name.isEmpty() ? 36.0f
-                                       : std::ceil (regularFont->withHeight (t - 2.0f).getStringWidthFloat (name)) + 2.0f;
+        const auto bw = ! name ? 36.0f
+                               : std::ceil (regularFont->withHeight (t - 2.0f).getStringWidthFloat (*name)) + 2.0f;
         const auto xo = (w - bw) * sliderPos / w;
         const auto q = t / 2.0f;
         const auto e = t / 4.0f;
@@ -346,8 +356,8 @@ void VelnorLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int, int, int,
     }
     else if (isVertical (style))
     {
-        const auto bw = name.isEmpty() ? juce::jmin (w, 36.0f)
-                                       : juce::jmin (std::ceil (regularFont->withHeight (22.0f).getStringWidthFloat (name)) + 2.0f, w);
+        const auto bw = ! name ? juce::jmin (w, 36.0f)
+                               : juce::jmin (std::ceil (regularFont->withHeight (22.0f).getStringWidthFloat (*name)) + 2.0f, w);
         const auto yo = (h - 24.0f) * sliderPos / h;
         const auto a = std::floor (yo + 1.0f);
         const auto top = a + 0.5f;
@@ -374,7 +384,7 @@ void VelnorLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int, int, int,
 
     g.setColour (slider.findColour (juce::Slider::thumbColourId));
     g.setFont (*regularFont);
-    g.drawFittedText (name, textArea, juce::Justification::centred, 1);
+    g.drawFittedText (name.value_or (juce::String()), textArea, juce::Justification::centred, 1);
     g.strokePath (brackets, stroke (1.0f));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/VerticalVelnorSlider.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/LabelTextWidth.h"
 #include "ui/VelnorColourIds.h"
 #include "ui/VelnorContext.h"
 
@@ -122,7 +123,7 @@ void VerticalVelnorSlider::refreshValueText()
     }
 
     if (nameWhenIdle)
-        textWidth = static_cast<int> (std::ceil (nameLabel.getFont().getStringWidthFloat (nameLabel.getText())));
+        textWidth = getLabelTextWidth (nameLabel);
     else
         textWidth = text.length() * c;
 

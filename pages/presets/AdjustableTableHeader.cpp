@@ -1,6 +1,7 @@
 #include "pages/presets/AdjustableTableHeader.h"
 
 #include "pages/presets/PresetBrowserScale.h"
+#include "ui/LabelTextWidth.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ VelnorSortLabel::VelnorSortLabel (const juce::String& title, const juce::Path& i
 
 int VelnorSortLabel::getMinimumWidth()
 {
-    return PresetBrowserScale::labelTextWidth (*this) + 3 * getHeight();
+    return getLabelTextWidth (*this) + 3 * getHeight();
 }
 
 void VelnorSortLabel::resized()
@@ -59,7 +60,7 @@ void VelnorSortLabel::paint (juce::Graphics& g)
     {
         const auto w = getWidth();
         const auto h = getHeight();
-        const auto textWidth = PresetBrowserScale::labelTextWidth (*this);
+        const auto textWidth = getLabelTextWidth (*this);
         const auto x = static_cast<float> (PresetBrowserScale::px (4.0f, s) + (textWidth + w) / 2);
         const auto q = static_cast<float> (PresetBrowserScale::px (14.0f, s));
         const auto seven = PresetBrowserScale::px (7.0f, s);

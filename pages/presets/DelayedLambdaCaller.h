@@ -16,6 +16,7 @@ public:
 
 private:
     std::function<void()> function;
+    const double deadline;      // milliseconds on the high-resolution counter
 
     JUCE_DECLARE_NON_COPYABLE (DelayedLambdaCaller)
 };

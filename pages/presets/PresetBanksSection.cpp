@@ -3,6 +3,7 @@
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/PresetManagerAccess.h"
+#include "processor/VelnorAudioProcessor.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>

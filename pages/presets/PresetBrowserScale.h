@@ -2,10 +2,6 @@
 
 #include "processor/VelnorParameterFloat.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <cmath>
-
 // The preset browser's UI-scale rule: a length at scale 1 times the current "uiscale" value,
 // in single precision, truncated toward zero; read at every layout and paint, never cached.
 namespace PresetBrowserScale
@@ -23,11 +19,5 @@ inline int px (float length, float s) noexcept
 inline int px (float length, const VelnorParameterFloat* uiScale) noexcept
 {
     return px (length, get (uiScale));
-}
-
-// Width of a label's current text in the font its look and feel gives it, whole pixels up.
-inline int labelTextWidth (juce::Label& label)
-{
-    return static_cast<int> (std::ceil (label.getLookAndFeel().getLabelFont (label).getStringWidthFloat (label.getText())));
 }
 } // namespace PresetBrowserScale

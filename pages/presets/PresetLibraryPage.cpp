@@ -150,6 +150,7 @@ PresetLibraryPage::PresetLibraryPage (VelnorAudioProcessor& p, std::unique_ptr<V
     : processor (p), manager (p.getPresetManager()), uiScale (scale),
       scanOverlay ("Preset scan in progress", "Preset scan in progress", scale)
 {
+    setName ("Library page");
     navComponent = std::make_unique<NavComponent> (uiScale, timerSource, active);
     searchSection = std::make_unique<SearchSection> (uiScale);
     previewSection = std::make_unique<PreviewSection> (std::move (preview), uiScale);

@@ -1,70 +1,46 @@
 #pragma once
 
+#include "presets/VelnorPresetHost.h"
 #include "presets/VelnorPresetManager.h"
-#include "processor/VelnorAudioProcessor.h"
 
 #include <memory>
 #include <vector>
 
-// The preset browser's reads of the preset manager, in one place. Each read takes the
-// processor's state lock itself (a recursive lock, so callers that already hold it may
-// call these too). Writes go through the manager's own operations.
+// The preset browser's reads of the preset manager, in one place. The manager's getters
+// take the processor's state lock themselves (a recursive lock, so callers that already
+// hold it may call them too). Writes go through the manager's own operations.
 namespace PresetManagerAccess
 {
-inline juce::CriticalSection& lock (VelnorPresetManager& m) { return m.processor.getStateLock(); }
+inline juce::CriticalSection& lock (VelnorPresetManager& m) { return m.processor.stateLock; }
 
-inline PresetPtr getCurrentPreset (VelnorPresetManager& m)
-{
-    const juce::ScopedLock sl (lock (m));
-    return m.currentPreset;
-}
+inline PresetPtr getCurrentPreset (VelnorPresetManager& m) { return m.getCurrentPreset(); }
+inline PresetPtr getDefaultPreset (VelnorPresetManager& m) { return m.getDefaultPreset(); }
+inline bool isModified (VelnorPresetManager& m) { return m.isModified(); }
+inline bool isFavourite (VelnorPresetManager& m, const juce::String& hash) { return m.isFavourite (hash); }
 
-inline PresetPtr getDefaultPreset (VelnorPresetManager& m)
-{
-    const juce::ScopedLock sl (lock (m));
-    return m.defaultPreset;
-}
+// The navigation lists; the caller holds the state lock while it uses the reference. They
+// are handed out mutable only so that one of them can be made the current list.
+inline PresetLists& getLists (VelnorPresetManager& m) { return const_cast<PresetLists&> (m.getLists()); }
 
-inline bool isModified (VelnorPresetManager& m) { return m.modified.load(); }
+// The current navigation list or null; the caller holds the state lock while using it.
+inline PresetVector* getCurrentList (VelnorPresetManager& m) { return m.getCurrentList(); }
 
-inline bool isFavourite (VelnorPresetManager& m, const juce::String& hash)
-{
-    const juce::ScopedLock sl (lock (m));
-    return m.favourites.count (hash) > 0;
-}
+inline int getActiveSlot (VelnorPresetManager& m) { return m.getActiveSlot(); }
+inline bool areSlotsIdentical (VelnorPresetManager& m) { return m.areSlotsIdentical(); }
+inline int getScanFoundCount (VelnorPresetManager& m) { return m.getScanFoundCount(); }
 
-// The navigation lists; the caller holds the state lock while it uses the reference.
-inline PresetLists& getLists (VelnorPresetManager& m) { return m.lists; }
-
-// The current navigation list or null; the caller holds the state lock.
-inline PresetVector* getCurrentList (VelnorPresetManager& m) { return m.currentList; }
-
-inline int getActiveSlot (VelnorPresetManager& m)
-{
-    const juce::ScopedLock sl (lock (m));
-    return m.activeSlot;
-}
-
-inline bool areSlotsIdentical (VelnorPresetManager& m) { return m.slotsIdentical.load(); }
-
-inline int getScanFoundCount (VelnorPresetManager& m) { return m.scanFoundCount.load(); }
-
-inline std::vector<std::shared_ptr<VelnorPresetManager::Bank>> getBanks (VelnorPresetManager& m)
-{
-    const juce::ScopedLock sl (lock (m));
-    return m.banks;
-}
-
-inline int getBankPresetCount (const VelnorPresetManager::Bank& bank) { return bank.count; }
+inline std::vector<std::shared_ptr<VelnorPresetManager::Bank>> getBanks (VelnorPresetManager& m) { return m.getBanks(); }
+inline int getBankPresetCount (const VelnorPresetManager::Bank& bank) { return bank.presetCount; }
 
 inline int getPresetCount (VelnorPresetManager& m)
 {
     const juce::ScopedLock sl (lock (m));
-    return static_cast<int> (m.presets.size());
+    return static_cast<int> (m.getPresets().size());
 }
 
 // Narrows the filter to a bank folder (empty: all banks) with subfolders, stores the filter
-// with the host project and re-applies it. Nothing when the filter already says so.
+// with the host project and re-applies it. Nothing when the filter already says so. The
+// manager has no locked operation for this yet, so the fields are written under its lock.
 inline bool selectBank (VelnorPresetManager& m, const juce::String& prefix)
 {
     {

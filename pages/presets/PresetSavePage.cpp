@@ -237,6 +237,8 @@ PresetSavePage::PresetSavePage (VelnorAudioProcessor& p, std::unique_ptr<VelnorP
       saveFolder (presetRoot),
       saver (p)
 {
+    setName ("Save page");
+
     const auto stored = processor.stateProperties.getValue (savingFolderKey);
     if (stored.isNotEmpty() && juce::File::isAbsolutePath (stored) && juce::File (stored).isDirectory())
         saveFolder = juce::File (stored);
@@ -319,8 +321,9 @@ void PresetSavePage::pageShown (ScalableMultiPageOpenGLEditor* shownBy)
     saveAsSection->setDefaultButton.setEnabled (true);
     overwriteAlert->setVisible (false);
 
+    // A randomised sound no longer comes from the current preset: it is saved as a new one.
     auto& details = *detailsSection;
-    if (current == nullptr)
+    if (current == nullptr || manager.isRandomised())
     {
         details.category = "Generic";
         details.tags.clear();

@@ -124,6 +124,8 @@ juce::Result PresetSaver::save (const juce::File& target, const Details& details
     if (manager.modified.exchange (false))
         manager.listeners.call ([this] (VelnorPresetManager::Listener& l) { l.modifiedStateChanged (manager); });
 
+    manager.randomised = false;
+
     const auto installed = PresetFileInstall::installAndLoad (manager, preset);
 
     // Only now that the new file is safely in place may the legacy one step aside.

@@ -3,6 +3,7 @@
 #include "pages/presets/DelayedLambdaCaller.h"
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetBrowserScale.h"
+#include "ui/LabelTextWidth.h"
 #include "ui/VelnorColourIds.h"
 
 namespace
@@ -29,7 +30,7 @@ PresetSearchBar::Filter::Filter (PresetSearchBar* ownerBar, const juce::Path& ic
 
 int PresetSearchBar::Filter::getPreferredWidth()
 {
-    return static_cast<int> (static_cast<float> (PresetBrowserScale::labelTextWidth (label))
+    return static_cast<int> (static_cast<float> (getLabelTextWidth (label))
                              + 18.0f * PresetBrowserScale::get (uiScale));
 }
 
@@ -183,6 +184,13 @@ void PresetSearchBar::resized()
 
     auto avail = juce::jmax (0, W - 2 * m);
     auto x = m;
+
+    // The chips' labels take the bar's height first: their font, and so their preferred
+    // width, depends on it.
+    if (bankChip != nullptr)
+        bankChip->setSize (bankChip->getWidth(), H);
+    for (auto& chip : filterChips)
+        chip->setSize (chip->getWidth(), H);
 
     if (bankChip != nullptr)
     {

@@ -1,6 +1,7 @@
 #include "pages/presets/TagsSummary.h"
 
 #include "pages/presets/PresetBrowserScale.h"
+#include "ui/LabelTextWidth.h"
 #include "ui/VelnorLabel.h"
 
 #include <cmath>
@@ -28,5 +29,5 @@ juce::String summariseTags (const juce::StringArray& tags, int width, const juce
 int measureScaledLabel (VelnorLabel& label, float s)
 {
     label.setFont (label.getFont().withHeight (label.getFontHeight() * s));
-    return PresetBrowserScale::labelTextWidth (label);
+    return getLabelTextWidth (label);
 }

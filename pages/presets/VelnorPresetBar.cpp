@@ -103,7 +103,7 @@ VelnorPresetBar::VelnorPresetBar (VelnorAudioProcessor& p, std::unique_ptr<Velno
 
     setWantsKeyboardFocus (false);
     updateScanStatus();
-    updateSettingsIndicator();
+    lookAndFeelChanged();
 }
 
 VelnorPresetBar::~VelnorPresetBar()

@@ -1,6 +1,6 @@
 #include "presets/FactoryPresetSync.h"
 #include "presets/FactorySyncLock.h"
-#include "processor/VelnorPaths.h"
+#include "state/VelnorPaths.h"
 #include "PresetTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -110,7 +110,7 @@ protected:
     {
         juce::StringArray rows;
         for (const auto& bank : manager.banks)
-            rows.add (bank->name + " " + juce::String (bank->count) + " " + sizeOf (bank->artwork));
+            rows.add (bank->name + " " + juce::String (bank->presetCount) + " " + sizeOf (bank->artwork));
         return rows.joinIntoString (", ");
     }
 };

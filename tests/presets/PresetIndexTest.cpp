@@ -1,6 +1,6 @@
 #include "PresetTestSupport.h"
 
-#include "presets/FlatJsonReader.h"
+#include "state/FlatJsonReader.h"
 #include "presets/PresetIndex.h"
 
 #include <gtest/gtest.h>

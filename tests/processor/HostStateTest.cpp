@@ -2,10 +2,10 @@
 #include "support/TestVelnorProcessor.h"
 
 #include "presets/VelnorPresetManager.h"
-#include "processor/HostStateBlock.h"
+#include "state/HostStateBlock.h"
 #include "processor/OrbiskProcessor.h"
-#include "processor/StateJsonWriter.h"
-#include "processor/VelnorIds.h"
+#include "state/StateJsonWriter.h"
+#include "state/VelnorIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "OrbiskTestSupport.h"
 
-#include "presets/JsonHelpers.h"
+#include "state/JsonHelpers.h"
 
 #include <map>
 

@@ -5,7 +5,7 @@
 #include "support/NoAllocationScope.h"
 
 #include "presets/VelnorPresetManager.h"
-#include "processor/VelnorIds.h"
+#include "state/VelnorIds.h"
 
 #include <gtest/gtest.h>
 

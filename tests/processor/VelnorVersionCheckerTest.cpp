@@ -43,7 +43,7 @@ TEST (VelnorVersionChecker, StartsPendingWithCheckingMessage)
     auto checker = makeChecker ({});
     const auto r = checker->getResult();
     EXPECT_EQ (r.status, VelnorVersionChecker::statusPending);
-    EXPECT_EQ (r.message, "Checking latest plug-in version...");
+    EXPECT_EQ (r.errorMessage, "Checking latest plug-in version...");
     EXPECT_TRUE (r.latestVersion.isEmpty());
     EXPECT_FALSE (r.updateAvailable);
     EXPECT_EQ (checker->getThreadName(), "VersionCheckerThread");
@@ -99,7 +99,7 @@ TEST (VelnorVersionChecker, RepliesFromTheServiceGiveTheTabledResults)
 
         const auto r = checker->getResult();
         EXPECT_EQ (r.status, row.status);
-        EXPECT_EQ (r.message, row.message);
+        EXPECT_EQ (r.errorMessage, row.message);
         EXPECT_EQ (r.latestVersion, row.latest);
         EXPECT_EQ (r.updateAvailable, row.update);
         EXPECT_EQ (r.followupUrl.toString (true), row.followup);
@@ -191,7 +191,7 @@ TEST (VelnorVersionChecker, BothEndpointsDownFails)
 
     const auto r = checker->getResult();
     EXPECT_EQ (r.status, VelnorVersionChecker::statusFailed);
-    EXPECT_EQ (r.message, "Both primary and fallback URL failed");
+    EXPECT_EQ (r.errorMessage, "Both primary and fallback URL failed");
     EXPECT_TRUE (r.latestVersion.isEmpty());
     EXPECT_FALSE (r.updateAvailable);
     EXPECT_EQ (hangUp.getConnectionCount(), 1);

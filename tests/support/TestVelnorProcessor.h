@@ -4,7 +4,7 @@
 #include "processor/VelnorParameterBool.h"
 #include "processor/VelnorParameterChoice.h"
 #include "processor/VelnorParameterFloat.h"
-#include "processor/VelnorPaths.h"
+#include "state/VelnorPaths.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

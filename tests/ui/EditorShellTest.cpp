@@ -2,6 +2,7 @@
 
 #include "processor/VelnorIds.h"
 #include "ui/ParameterControl.h"
+#include "ui/ParameterRadioButton.h"
 #include "ui/SharedTooltipWindow.h"
 #include "ui/VelnorResizableCornerComponent.h"
 
@@ -308,6 +309,9 @@ TEST_F (EditorFixture, HostHighlightAndControlIdentification)
     EXPECT_EQ (editor.getControlParameterIndex (control), gainIndex);
     EXPECT_EQ (editor.getControlParameterIndex (label), -1);
     EXPECT_EQ (editor.getControlParameterIndex (unbound), -1);
+
+    ParameterRadioButton radio (processor->colorscheme, 2, nullptr);
+    EXPECT_EQ (editor.getControlParameterIndex (radio), processor->colorscheme->getParameterIndex());
 }
 
 TEST (ResizeGrip, SegmentsFivePixelsApartFromTheCorner)

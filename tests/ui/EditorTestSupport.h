@@ -2,6 +2,7 @@
 
 #include "support/MessagePump.h"
 #include "support/TestVelnorProcessor.h"
+#include "tools/headless-host/WindowManagerAtoms.h"
 
 #include "presets/VelnorPresetManager.h"
 #include "ui/ScalableMultiPageOpenGLEditor.h"
@@ -10,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
+
+// Created before main, hence before the framework opens its display connection.
+inline orbisk::host::WindowManagerAtoms windowManagerAtoms;
 
 // True when the framework sees at least one display (an X server, Xvfb in CI).
 inline bool hasDisplay()
@@ -18,8 +23,16 @@ inline bool hasDisplay()
     return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
 }
 
+// A test that needs a display skips without one, except under CI, where that is a failure.
 #define SKIP_WITHOUT_DISPLAY() \
-    if (! hasDisplay()) GTEST_SKIP() << "no display"
+    do { \
+        if (! hasDisplay()) \
+        { \
+            if (std::getenv ("CI") != nullptr) \
+                FAIL() << "no display, and CI is set: start Xvfb and export DISPLAY"; \
+            GTEST_SKIP() << "no display"; \
+        } \
+    } while (false)
 
 // Counts what happens to pages, shared by all test pages of one test.
 struct PageLog

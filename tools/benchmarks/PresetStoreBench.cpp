@@ -1,6 +1,6 @@
 #include "presets/VelnorPresetManager.h"
 #include "processor/VelnorAudioProcessor.h"
-#include "processor/VelnorPaths.h"
+#include "state/VelnorPaths.h"
 
 #include <benchmark/benchmark.h>
 

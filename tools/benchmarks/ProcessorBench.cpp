@@ -1,5 +1,5 @@
 #include "processor/OrbiskProcessor.h"
-#include "processor/VelnorPaths.h"
+#include "state/VelnorPaths.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "processor/VelnorPaths.h"
+#include "state/VelnorPaths.h"
 
 #include <cstdlib>
 

@@ -3,8 +3,8 @@
 
 #include "FuzzSupport.h"
 
-#include "processor/HostStateBlock.h"
-#include "processor/StateJsonWriter.h"
+#include "state/HostStateBlock.h"
+#include "state/StateJsonWriter.h"
 
 #include <climits>
 #include <cmath>

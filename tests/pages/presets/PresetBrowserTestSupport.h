@@ -133,8 +133,7 @@ protected:
 
     PresetPtr findPreset (const juce::String& name)
     {
-        const juce::ScopedLock sl (processor->getStateLock());
-        for (const auto& p : manager.presets)
+        for (const auto& p : manager.getPresets())
             if (p->file.getFileNameWithoutExtension() == name)
                 return p;
         ADD_FAILURE() << "no preset " << name;
@@ -143,8 +142,7 @@ protected:
 
     PresetPtr current()
     {
-        const juce::ScopedLock sl (processor->getStateLock());
-        return manager.currentPreset;
+        return manager.getCurrentPreset();
     }
 
     juce::String currentName()

@@ -253,6 +253,15 @@ TEST_F (PresetSavePageTest, ShownPageTakesTheCurrentPresetOrANewOne)
     EXPECT_EQ (preview().nameLabel.getText(), "Glass");
     EXPECT_EQ (preview().tagsLabel.getText(), "Dark, Wide");
     EXPECT_EQ (preview().tagsLabel.getTooltip(), "Dark, Wide");
+
+    // A randomised sound is offered as a new preset, and saving it clears the flag.
+    manager.randomised = true;
+    page->pageShown (nullptr);
+    EXPECT_EQ (strip().nameEditor.getText(), "");
+    EXPECT_EQ (details().category, "Generic");
+    typeName ("Fresh");
+    click (strip().saveToUserButton);
+    EXPECT_FALSE (manager.isRandomised());
 }
 
 TEST_F (PresetSavePageTest, CategoryAndTagChipsEditTheDetails)

@@ -1,6 +1,6 @@
-#include "presets/JsonHelpers.h"
+#include "state/JsonHelpers.h"
 
-#include "processor/StateJsonReader.h"
+#include "state/StateJsonReader.h"
 
 #include <limits>
 

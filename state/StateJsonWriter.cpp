@@ -1,4 +1,4 @@
-#include "processor/StateJsonWriter.h"
+#include "state/StateJsonWriter.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "processor/VelnorPaths.h"
+#include "state/VelnorPaths.h"
 
 #include <array>
 #include <mutex>
@@ -65,4 +65,9 @@ void VelnorPaths::setOverride (Location location, const juce::File& folder)
     auto& o = overrides();
     std::lock_guard<std::mutex> lock (o.mutex);
     o.folders[static_cast<size_t> (location)] = folder;
+}
+
+juce::File getMakerFolder()
+{
+    return VelnorPaths::getMusicFolder().getChildFile ("Velnor Audio");
 }

@@ -1,4 +1,4 @@
-#include "processor/StateJsonReader.h"
+#include "state/StateJsonReader.h"
 
 #include <charconv>
 #include <cmath>

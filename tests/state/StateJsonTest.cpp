@@ -1,5 +1,5 @@
-#include "processor/StateJsonReader.h"
-#include "processor/StateJsonWriter.h"
+#include "state/StateJsonReader.h"
+#include "state/StateJsonWriter.h"
 
 #include <gtest/gtest.h>
 

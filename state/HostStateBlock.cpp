@@ -1,6 +1,6 @@
-#include "processor/HostStateBlock.h"
+#include "state/HostStateBlock.h"
 
-#include "processor/StateJsonWriter.h"
+#include "state/StateJsonWriter.h"
 
 #include <cstring>
 

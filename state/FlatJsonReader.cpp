@@ -1,4 +1,4 @@
-#include "presets/FlatJsonReader.h"
+#include "state/FlatJsonReader.h"
 
 #include <string>
 
