@@ -1,6 +1,6 @@
 #include "pages/presets/PresetFileInstall.h"
 
-#include "processor/VelnorAudioProcessor.h"
+#include "pages/presets/PresetManagerAccess.h"
 
 namespace PresetFileInstall
 {
@@ -29,11 +29,7 @@ juce::Result installAndLoad (VelnorPresetManager& manager, const PresetPtr& pres
         manager.cachedTreeHash = treeHash;
     }
 
-    PresetVector list;
-    {
-        const juce::ScopedLock sl (manager.processor.stateLock);
-        list = manager.presets;
-    }
+    auto list = manager.getPresets();
 
     const auto same = std::find_if (list.begin(), list.end(),
                                     [&preset] (const PresetPtr& p) { return p != nullptr && p->file == preset->file; });
@@ -45,12 +41,7 @@ juce::Result installAndLoad (VelnorPresetManager& manager, const PresetPtr& pres
 
     const auto loaded = manager.loadPreset (preset, false, true);
 
-    PresetVector* userList = nullptr;
-    {
-        const juce::ScopedLock sl (manager.processor.stateLock);
-        userList = &manager.lists.user;
-    }
-    manager.setCurrentList (userList);
+    manager.setCurrentList (&PresetManagerAccess::getLists (manager).user);
     manager.saveCache();
 
     return loaded;

@@ -96,11 +96,7 @@ void PresetLibraryPage::refreshFilters()
         bag.sortAndLayout();
     };
 
-    std::vector<FilterOption> authors;
-    {
-        const juce::ScopedLock sl (processor.getStateLock());
-        authors = manager.authorOptions;
-    }
+    const auto authors = manager.getAuthors();
 
     fill (section.categoryBag, manager.getCategories (false),
           [&filter] (const juce::String& name) { return name.equalsIgnoreCase (filter.category); });

@@ -433,7 +433,7 @@ void PresetLibraryPage::updateScanProgress()
     navComponent->importButton.setVisible (! scanning);
     navComponent->rescanButton.setVisible (! scanning);
     navComponent->scanningLabel.setVisible (scanning);
-    navComponent->scanningLabel.setText ("scanning " + juce::String (static_cast<int> (manager.scanProgress.load() * 100.0f)) + "%",
+    navComponent->scanningLabel.setText ("scanning " + juce::String (static_cast<int> (manager.getScanProgress() * 100.0f)) + "%",
                                          juce::dontSendNotification);
 }
 

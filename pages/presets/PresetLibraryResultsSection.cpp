@@ -131,13 +131,8 @@ void PresetLibraryPage::rebuildResults()
     section.rowsContainer.removeAllChildren();
     section.rows.clear();
 
-    PresetVector results;
-    PresetFilter filter;
-    {
-        const juce::ScopedLock sl (processor.getStateLock());
-        results = manager.results;
-        filter = manager.filter;
-    }
+    const auto results = manager.getResults();
+    const auto filter = manager.getFilter();
     const auto current = PresetManagerAccess::getCurrentPreset (manager);
 
     const auto criteria = filter.prefix.isNotEmpty() || ! filter.includeSubfolders || filter.phrase.isNotEmpty()
@@ -150,11 +145,6 @@ void PresetLibraryPage::rebuildResults()
     section.headerLabel.setText (text, juce::dontSendNotification);
     section.noResultsLabel.setVisible (results.empty());
 
-    std::unordered_set<juce::String> favourites;
-    {
-        const juce::ScopedLock sl (processor.getStateLock());
-        favourites = manager.favourites;
-    }
 
     section.rows.reserve (results.size());
     for (const auto& preset : results)
@@ -163,7 +153,7 @@ void PresetLibraryPage::rebuildResults()
         auto row = std::make_unique<VelnorPresetComponent> (preset, bank, uiScale);
         row->addListener (this);
         row->setSelected (preset != nullptr && preset == current);
-        row->favouriteButton.setSelected (preset != nullptr && favourites.count (preset->hash) != 0);
+        row->favouriteButton.setSelected (preset != nullptr && manager.isFavourite (preset->hash));
         section.rowsContainer.addAndMakeVisible (*row);
         // Its own colours only: the labels read theirs when they paint.
         row->lookAndFeelChanged();
