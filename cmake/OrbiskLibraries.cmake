@@ -64,4 +64,4 @@ orbisk_add_layer(orbisk_editor FLAT DIRS pages DEPS orbisk_pages_presets)
 target_link_libraries(Orbisk_VST3 PRIVATE orbisk_editor orbisk_pages_presets orbisk_pages_main orbisk_ui orbisk_processor orbisk_presets orbisk_state orbisk_dsp)
 # Everything taken from static archives stays local to the bundle: above all the replaced
 # allocation operators, which must never stand in for the host's.
-target_link_options(Orbisk_VST3 PRIVATE "LINKER:--exclude-libs,ALL")
+target_link_options(Orbisk_VST3 PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map")

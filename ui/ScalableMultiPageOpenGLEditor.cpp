@@ -52,15 +52,17 @@ ScalableMultiPageOpenGLEditor::ScalableMultiPageOpenGLEditor (VelnorAudioProcess
     const auto userArea = getUserArea();
     const auto maxScale = userArea.isEmpty() ? scaleRange.getEnd() : getMaximumScale (userArea);
 
+    // A display too small for the smallest scale still lets the editor open at that scale.
+    const auto limitScale = juce::jmax (minScale, maxScale);
     constrainer.setMinimumSize (static_cast<int> (baseWidth * minScale), static_cast<int> (baseHeight * minScale));
-    constrainer.setMaximumSize (static_cast<int> (baseWidth * maxScale), static_cast<int> (baseHeight * maxScale));
+    constrainer.setMaximumSize (static_cast<int> (baseWidth * limitScale), static_cast<int> (baseHeight * limitScale));
     constrainer.setFixedAspectRatio (static_cast<double> (baseWidth) / static_cast<double> (baseHeight));
 
     initialising = false;
     addAndMakeVisible (*resizeCorner);
     resizeCorner->setAlwaysOnTop (true);
 
-    const auto scale = juce::jmin (maxScale, getCurrentScale());
+    const auto scale = getOpeningScale (getCurrentScale(), minScale, maxScale);
     setSize (static_cast<int> (baseWidth * scale), static_cast<int> (baseHeight * scale));
 }
 
@@ -117,6 +119,11 @@ float ScalableMultiPageOpenGLEditor::getMaximumScale (juce::Rectangle<int> userA
     return juce::jmin (byWidth, byHeight);
 }
 
+float ScalableMultiPageOpenGLEditor::getOpeningScale (float storedScale, float minScale, float maxScale) noexcept
+{
+    return juce::jmax (minScale, juce::jmin (maxScale, storedScale));
+}
+
 const juce::Displays::Display* ScalableMultiPageOpenGLEditor::findEditorDisplay() const
 {
     const auto bounds = getScreenBounds();
@@ -167,8 +174,11 @@ void ScalableMultiPageOpenGLEditor::resized()
 
         constrainer.setMinimumSize (static_cast<int> (baseWidth * scaleRange.getStart()),
                                     static_cast<int> (baseHeight * scaleRange.getStart()));
-        constrainer.setMaximumWidth (static_cast<int> (juce::jmin (baseWidth * scaleRange.getEnd(), static_cast<float> (userArea.getWidth()))));
-        constrainer.setMaximumHeight (static_cast<int> (juce::jmin (0.85f * static_cast<float> (userArea.getHeight()), baseHeight * scaleRange.getEnd())));
+        // Never below the minimum, which a display smaller than the smallest scale would give.
+        constrainer.setMaximumWidth (juce::jmax (constrainer.getMinimumWidth(),
+                                                 static_cast<int> (juce::jmin (baseWidth * scaleRange.getEnd(), static_cast<float> (userArea.getWidth())))));
+        constrainer.setMaximumHeight (juce::jmax (constrainer.getMinimumHeight(),
+                                                  static_cast<int> (juce::jmin (0.85f * static_cast<float> (userArea.getHeight()), baseHeight * scaleRange.getEnd()))));
         constrainer.setFixedAspectRatio (static_cast<double> (baseWidth) / static_cast<double> (baseHeight));
 
         auto scale = static_cast<float> (w) / baseWidth;

@@ -74,6 +74,10 @@ public:
     // Largest scale that fits the user area: min(width / 1000, int(0.85 height) / 817).
     static float getMaximumScale (juce::Rectangle<int> userArea);
 
+    // The scale the editor opens at: the stored one within the display's limit, but never
+    // below the smallest scale, so that a tiny display cannot give an empty window.
+    static float getOpeningScale (float storedScale, float minScale, float maxScale) noexcept;
+
     VelnorAudioProcessor& getVelnorProcessor() const noexcept { return velnorProcessor; }
     VelnorLookAndFeel& getVelnorLookAndFeel() const noexcept { return *lookAndFeel; }
     VelnorPage* getCurrentPage() const noexcept { return currentPage; }

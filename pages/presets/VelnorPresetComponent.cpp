@@ -2,6 +2,7 @@
 
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetBrowserScale.h"
+#include "pages/presets/PresetBrowserText.h"
 #include "presets/VelnorPresetManager.h"
 #include "ui/VelnorColourIds.h"
 
@@ -17,7 +18,7 @@ void VelnorPresetComponent::PresetLabel::paint (juce::Graphics& g)
     const auto colour = findColour (juce::Label::textColourId);
     g.setFont (cellFont);
     g.setColour (colour.withAlpha (placeholder ? 0.5f : 1.0f));
-    g.drawText (getText(), getLocalBounds(), getJustificationType(), true);
+    PresetBrowserText::draw (g, getText(), getLocalBounds(), getJustificationType(), true, placeholder);
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetBrowserScale.h"
+#include "pages/presets/PresetBrowserText.h"
 #include "pages/presets/PresetManagerAccess.h"
 #include "ui/VelnorColourIds.h"
 
@@ -149,7 +150,7 @@ void VelnorPresetList::SubmenuItem::paint (juce::Graphics& g)
     const auto c = findColour (isCurrentList ? VelnorColourIds::accentColourId : VelnorColourIds::textColourId);
     g.setFont (font);
     g.setColour (c);
-    g.drawText (name, H, 0, juce::jmax (W - H, 0), H, juce::Justification::centredLeft, true);
+    PresetBrowserText::draw (g, name, { H, 0, juce::jmax (W - H, 0), H }, juce::Justification::centredLeft, true, italic);
 
     const auto x = static_cast<int> (std::ceil (font.getStringWidthFloat (name)) + static_cast<float> (H) + 8.0f * s);
     g.setColour (c.withAlpha (static_cast<juce::uint8> (0x80)));
@@ -220,6 +221,19 @@ void VelnorPresetList::lookAndFeelChanged()
     setColour (juce::Label::backgroundColourId, getLookAndFeel().findColour (VelnorColourIds::backgroundColourId));
     setColour (juce::Label::outlineColourId, getLookAndFeel().findColour (VelnorColourIds::accentColourId));
     modifiedMark.setColour (VelnorColourIds::accentColourId, getLookAndFeel().findColour (VelnorColourIds::textColourId));
+}
+
+void VelnorPresetList::paint (juce::Graphics& g)
+{
+    // As the look and feel draws a label, with the text slanted while the preset is modified.
+    g.fillAll (findColour (juce::Label::backgroundColourId));
+    const auto labelFont = getLookAndFeel().getLabelFont (*this);
+    g.setColour (findColour (juce::Label::textColourId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+    g.setFont (labelFont);
+    PresetBrowserText::draw (g, getText(), getBorderSize().subtractedFrom (getLocalBounds()), getJustificationType(), true,
+                             getFont().isItalic());
+    g.setColour (findColour (juce::Label::outlineColourId));
+    g.drawRect (getLocalBounds());
 }
 
 void VelnorPresetList::resized()

@@ -94,6 +94,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void lookAndFeelChanged() override;
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
     void favouritesChanged (VelnorPresetManager&) override;

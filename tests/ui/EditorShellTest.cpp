@@ -64,6 +64,18 @@ TEST (EditorSizeRules, DisplaySearchAndMaximumScale)
 
     for (const auto& row : scales)
         EXPECT_FLOAT_EQ (ScalableMultiPageOpenGLEditor::getMaximumScale (row.user), row.expected) << row.name;
+
+    // Opening scale: the stored one within the display limit, never below the minimum.
+    struct OpenRow { const char* name; float stored, maxScale, expected; };
+    const OpenRow openings[] = {
+        { "scale 2 on 1920x1200", 2.0f, 1020.0f / 817.0f, 1020.0f / 817.0f },
+        { "fits", 0.7f, 4.0f, 0.7f },
+        { "display smaller than the minimum", 1.0f, ScalableMultiPageOpenGLEditor::getMaximumScale ({ 0, 0, 320, 240 }), 0.5f },
+        { "one-pixel display", 1.0f, ScalableMultiPageOpenGLEditor::getMaximumScale ({ 0, 0, 1, 1 }), 0.5f },
+    };
+
+    for (const auto& row : openings)
+        EXPECT_FLOAT_EQ (ScalableMultiPageOpenGLEditor::getOpeningScale (row.stored, 0.5f, row.maxScale), row.expected) << row.name;
 }
 
 TEST_F (EditorFixture, OpensAtTheScaleWithinTheDisplayLimitAndWritesItBack)

@@ -2,13 +2,18 @@
 
 #include "tools/headless-host/DemoSignal.h"
 #include "tools/headless-host/HeadlessHost.h"
+#include "tools/headless-host/HostedEditor.h"
 #include "tools/headless-host/SignalAnalysis.h"
 #include "tools/headless-host/WavFiles.h"
 
 #include <juce_events/juce_events.h>
 
+#include "tools/headless-host/WindowManagerAtoms.h"
+
 #include <algorithm>
+#include <atomic>
 #include <iostream>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -37,6 +42,10 @@ constexpr const char* usage = R"(usage: orbisk-host --plugin <path.vst3> [--in i
   --list                   list the parameters (--list-all: with MIDI controllers)
   --save-state <file>      write the plug-in's VST3 state chunk after rendering
   --load-state <file>      restore a VST3 state chunk before anything else
+  --editor <ms>            open the plug-in's editor in a window (needs a display) for ms,
+                           make it resize itself, and close it
+  --editor-cycles <n>      open and close the editor n times (default 1)
+  --editor-audio           keep processing audio on another thread meanwhile
 )";
 
 struct Options
@@ -50,6 +59,9 @@ struct Options
     std::optional<double> tempo { 120.0 };
     double tailSeconds = 2.0;
     std::vector<std::pair<juce::String, juce::String>> textSettings, normalisedSettings;
+    int editorMs = -1;
+    int editorCycles = 1;
+    bool editorAudio = false;
 };
 
 struct UsageError
@@ -133,6 +145,9 @@ Options parseArguments (const juce::StringArray& args)
         else if (a == "--list-all")          o.list = o.listAll = true;
         else if (a == "--save-state")        o.saveState = fileArgument (value());
         else if (a == "--load-state")        o.loadState = fileArgument (value());
+        else if (a == "--editor")            o.editorMs = static_cast<int> (numberArgument (a, value(), 0.0, 600000.0));
+        else if (a == "--editor-cycles")     o.editorCycles = static_cast<int> (numberArgument (a, value(), 1.0, 10000.0));
+        else if (a == "--editor-audio")      o.editorAudio = true;
         else throw UsageError { "unknown option \"" + a + "\"" };
     }
 
@@ -193,6 +208,76 @@ std::optional<AudioClip> makeInput (const Options& o, juce::String& error)
     return clip;
 }
 
+// Opens and closes the editor as often as asked, optionally while another thread plays
+// the host's audio thread; reports each cycle and the growth of resident memory.
+bool runEditorCycles (HeadlessHost& host, const Options& o)
+{
+    std::atomic<bool> stopAudio { false };
+    std::atomic<int> blocksProcessed { 0 };
+    std::thread audio;
+
+    if (o.editorAudio)
+    {
+        ProcessSetup setup;
+        juce::String error;
+        if (! host.prepare (setup, &error))
+        {
+            std::cerr << "orbisk-host: " << error << "\n";
+            return false;
+        }
+
+        audio = std::thread ([&host, &stopAudio, &blocksProcessed, rate = setup.sampleRate]
+        {
+            const auto signal = makeDemoSignal (rate);
+            const auto slice = std::min (signal.getNumSamples(), 4096);
+            juce::AudioBuffer<float> input (signal.getNumChannels(), slice);
+            for (int c = 0; c < signal.getNumChannels(); ++c)
+                input.copyFrom (c, 0, signal, c, 0, slice);
+
+            while (! stopAudio.load())
+            {
+                host.render (input, 512);
+                blocksProcessed.fetch_add (slice / 512);
+            }
+        });
+    }
+
+    bool ok = true;
+    juce::int64 memoryAfterFirst = 0;
+
+    for (int i = 1; i <= o.editorCycles && ok; ++i)
+    {
+        const auto cycle = runEditorCycle (host, o.editorMs, i % 2 == 0 ? 0.75f : 1.25f);
+
+        if (! cycle.opened)
+        {
+            std::cerr << "orbisk-host: editor cycle " << i << ": " << cycle.error << "\n";
+            ok = false;
+            break;
+        }
+
+        const auto size = [] (juce::Rectangle<int> r) { return juce::String (r.getWidth()) + " x " + juce::String (r.getHeight()); };
+        std::cout << "editor    cycle " << i << ": opened " << size (cycle.openedBounds)
+                  << ", resized to " << size (cycle.resizedBounds) << ", closed\n";
+
+        if (i == 1)
+            memoryAfterFirst = getResidentMemoryBytes();
+    }
+
+    stopAudio.store (true);
+    if (audio.joinable())
+        audio.join();
+
+    if (o.editorAudio)
+        std::cout << "editor    " << blocksProcessed.load() << " audio blocks processed meanwhile\n";
+
+    if (ok)
+        std::cout << "memory    resident after the first cycle " << memoryAfterFirst / 1024 << " KiB, after the last "
+                  << getResidentMemoryBytes() / 1024 << " KiB\n";
+
+    return ok;
+}
+
 int run (const Options& o)
 {
     juce::String error;
@@ -250,6 +335,9 @@ int run (const Options& o)
         printParameters (*host, o.listAll);
 
     int status = 0;
+
+    if (o.editorMs >= 0 && ! runEditorCycles (*host, o))
+        status = 4;
 
     if (o.output != juce::File())
     {
@@ -351,6 +439,8 @@ int main (int argc, char** argv)
     try
     {
         const auto options = parseArguments (args);
+        // Before the framework opens the display; editors need it without a window manager.
+        WindowManagerAtoms atoms;
         juce::ScopedJuceInitialiser_GUI juce;
         return run (options);
     }

@@ -10,6 +10,11 @@
 
 #include <memory>
 
+inline VelnorNavBar& navBarOf (OrbiskEditor& editor)
+{
+    return *dynamic_cast<VelnorNavBar*> (editor.getNavigationBar());
+}
+
 // The product processor in redirected folders, its start-up scan finished.
 class OrbiskEditorFixture : public ::testing::Test
 {
@@ -32,11 +37,6 @@ protected:
         auto editor = std::make_unique<OrbiskEditor> (*processor);
         EXPECT_TRUE (pumpMessagesUntil ([&] { return editor->getNavigationBar() != nullptr; }, 3000));
         return editor;
-    }
-
-    static VelnorNavBar& navBarOf (OrbiskEditor& editor)
-    {
-        return *dynamic_cast<VelnorNavBar*> (editor.getNavigationBar());
     }
 
     RedirectedFolders folders;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/ManagerTestSupport.h"
+#include "ui/EditorTestSupport.h"
 #include "support/MessagePump.h"
 
 #include "processor/VelnorParameterFloat.h"

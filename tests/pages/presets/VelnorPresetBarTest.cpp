@@ -1,4 +1,7 @@
 #include "PresetBrowserTestSupport.h"
+#include "processor/LoopbackHttpServer.h"
+
+#include "state/VelnorIds.h"
 
 #include "pages/presets/PresetLibraryPage.h"
 #include "pages/presets/PresetSavePage.h"
@@ -238,4 +241,39 @@ TEST_F (VelnorPresetBarTest, SettingsShowsOnlyTheCogWithoutAnUpdateAndNoKeyIsSwa
         render (*bar);
     }
     EXPECT_EQ (bar->presetList.getBounds(), juce::Rectangle<int> (760, 12, 480, 40));
+}
+
+// A version check that reports a newer version turns Settings into a solid block in the
+// second accent colour with the cog in the background colour; the same version does not.
+TEST_F (VelnorPresetBarTest, SettingsIndicatorFollowsTheVersionCheck)
+{
+    REQUIRE_DESKTOP();
+    for (const auto& [offered, update] : { std::pair { "99.0.0", true }, { "1.3.2", false } })
+    {
+        LoopbackHttpServer server (LoopbackHttpServer::Mode::reply,
+                                   R"({"messageVersion": "1.0", "shouldShowAlert": true, "tooltip": "There is an update available: v)"
+                                       + juce::String (offered) + R"(. Click to download", "followupURL": ""})");
+        ASSERT_TRUE (server.isListening());
+        processor->settingsFile.setValue (VelnorIds::versionServicePrimary, server.getAddress());
+        ASSERT_TRUE (processor->settingsFile.saveIfNeeded());
+
+        // A second instance reads the service address when it is built, and checks at once.
+        auto second = std::make_unique<LockableProcessor>();
+        VelnorPresetBar bar (*second, std::make_unique<NamedPage> ("Settings"), std::make_unique<NamedPage> ("Library preview"),
+                             std::make_unique<NamedPage> ("Save preview"), timers, second->active);
+        bar.setSize (1000, 32);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return second->getVersionChecker().getStatus() != VelnorVersionChecker::statusPending; },
+                                        5000));
+        pump (100);
+
+        EXPECT_EQ (second->getVersionChecker().isUpdateAvailable(), update) << offered;
+        EXPECT_EQ (bar.settingsButton.backgroundAlpha, update ? 1.0f : 0.0f) << offered;
+        EXPECT_EQ (bar.settingsButton.findColour (juce::ToggleButton::tickDisabledColourId),
+                   lookAndFeel.findColour (update ? VelnorColourIds::secondAccentColourId : VelnorColourIds::backgroundColourId));
+        EXPECT_EQ (bar.settingsButton.findColour (juce::ToggleButton::textColourId),
+                   lookAndFeel.findColour (update ? VelnorColourIds::backgroundColourId : VelnorColourIds::textColourId));
+        render (bar);
+
+        waitForScan (second->getPresetManager());
+    }
 }

@@ -1,0 +1,95 @@
+#include "pages/main/HighlightableBeatsKnob.h"
+
+#include "pages/main/HighlightFrame.h"
+#include "pages/main/OrbiskGridTables.h"
+#include "processor/VelnorParameterFloat.h"
+#include "ui/VelnorColourIds.h"
+
+HighlightableBeatsKnob::Arrow::Arrow (VelnorParameterFloat* p) : parameter (p)
+{
+    setInterceptsMouseClicks (true, true);
+}
+
+HighlightableBeatsKnob::Arrow::~Arrow() = default;
+
+juce::Array<juce::Point<float>> HighlightableBeatsKnob::Arrow::trianglePoints (int w, int h)
+{
+    const int d = (h - w / 2) / 2;
+    juce::Array<juce::Point<float>> points;
+    points.add ({ 0.0f, static_cast<float> (d) });
+    points.add ({ static_cast<float> (w), static_cast<float> (d) });
+    points.add ({ static_cast<float> (w / 2), static_cast<float> (d + juce::jmax (0, h - 2 * d)) });
+    return points;
+}
+
+void HighlightableBeatsKnob::Arrow::paint (juce::Graphics& g)
+{
+    const auto points = trianglePoints (getWidth(), getHeight());
+    juce::Path triangle;
+    triangle.addTriangle (points[0], points[1], points[2]);
+    g.setColour (findColour (VelnorColourIds::textColourId));
+    g.fillPath (triangle.createPathWithRoundedCorners (2.0f));
+}
+
+juce::PopupMenu HighlightableBeatsKnob::Arrow::buildMenu()
+{
+    juce::PopupMenu menu;
+    const float current = parameter->get();
+    auto* p = parameter;
+
+    for (const auto& record : beatsKnobNoteValues)
+    {
+        if (record.beats == 0.0f)
+        {
+            menu.addSeparator();
+            continue;
+        }
+
+        const float beats = record.beats;
+        menu.addItem (record.label, true, record.beats == current, [p, beats]
+        {
+            const float normalised = p->convertTo0to1 (beats);
+            p->beginChangeGesture();
+            p->setValue (normalised);
+            p->sendValueChangedMessageToListeners (normalised);
+            p->endChangeGesture();
+        });
+    }
+
+    return menu;
+}
+
+void HighlightableBeatsKnob::Arrow::mouseDown (const juce::MouseEvent&)
+{
+    auto menu = buildMenu();
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (getScreenBounds()));
+}
+
+//==============================================================================
+HighlightableBeatsKnob::HighlightableBeatsKnob (juce::RangedAudioParameter* p, const VelnorContext& context)
+    : HighlightableMiniLabelKnob (p, context),
+      parameter (dynamic_cast<VelnorParameterFloat*> (p)),
+      arrow (parameter)
+{
+    jassert (parameter != nullptr);
+    addAndMakeVisible (arrow);
+}
+
+HighlightableBeatsKnob::~HighlightableBeatsKnob() = default;
+
+void HighlightableBeatsKnob::paint (juce::Graphics& g)
+{
+    HighlightableMiniLabelKnob::paint (g);
+
+    if (const auto* record = findNoteValue (parameter->get()))
+        knob.valueLabel.setText (record->label, juce::dontSendNotification);
+}
+
+void HighlightableBeatsKnob::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    knob.setBounds (2, 2, juce::jmax (0, w - 4), juce::jmax (0, h - 4));
+    arrow.setBounds (w - h / 4 - h / 3, 0, h / 3, h);
+}

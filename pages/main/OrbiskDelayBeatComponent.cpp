@@ -1,0 +1,241 @@
+#include "pages/main/OrbiskDelayBeatComponent.h"
+
+#include "pages/main/OrbiskGridTables.h"
+#include "processor/VelnorParameterChoice.h"
+#include "processor/VelnorParameterFloat.h"
+#include "ui/VelnorColourIds.h"
+
+#include <cmath>
+
+
+OrbiskDelayBeatComponent::OrbiskDelayBeatComponent (ManagedTimerSource* timerSource, int mirroredToUse,
+                                                    VelnorParameterFloat* firstEcho, VelnorParameterFloat* repeatEcho,
+                                                    VelnorParameterFloat* feedbackToUse, float range,
+                                                    VelnorParameterFloat* dry, VelnorParameterFloat* wet,
+                                                    const VelnorContext& context,
+                                                    VelnorParameterChoice* mode, VelnorParameterChoice* steps,
+                                                    VelnorParameterChoice* snap)
+    : OrbiskDelayComponent (timerSource, mirroredToUse, firstEcho, repeatEcho, feedbackToUse, range, dry, wet, context),
+      gridMode (mode),
+      stepsPerMeasure (steps),
+      snapMask (snap)
+{
+    gridMode->addListener (this);
+    stepsPerMeasure->addListener (this);
+    snapMask->addListener (this);
+}
+
+OrbiskDelayBeatComponent::~OrbiskDelayBeatComponent()
+{
+    gridMode->removeListener (this);
+    stepsPerMeasure->removeListener (this);
+    snapMask->removeListener (this);
+}
+
+int OrbiskDelayBeatComponent::gridModeIndex() const { return gridMode->getIndex(); }
+int OrbiskDelayBeatComponent::stepGroupLength() const { return stepsPerMeasure->getIndex() + 2; }
+int OrbiskDelayBeatComponent::snapBits() const { return snapMask->getIndex(); }
+
+float OrbiskDelayBeatComponent::firstEchoOffset() const
+{
+    return timesLinked() ? 0.0f : static_cast<float> (plotWidth()) * firstEchoTime->get() / timeRange;
+}
+
+std::vector<OrbiskDelayBeatComponent::GridLine> OrbiskDelayBeatComponent::gridLines (float offset) const
+{
+    std::vector<GridLine> lines;
+    const auto M = static_cast<float> (margin());
+    const auto W = static_cast<float> (plotWidth());
+    const int mode = gridModeIndex();
+
+    if (mode == 0)
+    {
+        auto walk = [&] (const auto& table, juce::uint8 alpha)
+        {
+            for (const auto& mark : table)
+            {
+                const float x = M + offset + W * mark.beats / timeRange;
+                if (x >= M + W)
+                    break;
+                lines.push_back ({ x, alpha });
+            }
+        };
+        const int bits = snapBits();
+        if ((bits & 1) != 0) walk (straightBeatMarks, 0x33);
+        if ((bits & 2) != 0) walk (dottedBeatMarks, 0x21);
+        if ((bits & 4) != 0) walk (tripletBeatMarks, 0x21);
+    }
+    else if (mode == 1)
+    {
+        const int n = stepGroupLength();
+        for (int i = 0; i <= 15; ++i)
+        {
+            const float x = M + offset + W * (static_cast<float> (i) * 0.25f) / timeRange;
+            if (x >= M + W)
+                break;
+            lines.push_back ({ x, static_cast<juce::uint8> (i % n == 0 ? 0x26 : 0x1a) });
+        }
+    }
+
+    return lines;
+}
+
+std::vector<OrbiskDelayBeatComponent::Symbol> OrbiskDelayBeatComponent::noteSymbols (juce::Rectangle<int> r) const
+{
+    std::vector<Symbol> symbols;
+    // Proportions of the strip's rows; the drawing reads the image itself.
+    const int rh = NoteSymbolStrip::rowHeight;
+    const int rw = NoteSymbolStrip::rowWidth;
+    const auto W = static_cast<float> (plotWidth());
+    const int bits = snapBits();
+
+    auto place = [&] (const auto& table, bool straight)
+    {
+        for (const auto& mark : table)
+        {
+            const int x = static_cast<int> (static_cast<float> (r.getX()) + W * mark.beats / timeRange);
+            if (x > r.getX() + r.getWidth())
+                continue;
+
+            if (straight)
+            {
+                const int dh = r.getHeight() - 6;
+                const int dw = dh * rw / rh;
+                symbols.push_back ({ { x - dw / 2, mirrored == 0 ? r.getY() : r.getY() + 6, dw, dh }, mark.symbol });
+            }
+            else
+            {
+                const int dh = r.getHeight();
+                const int dw = dh * rw / rh;
+                symbols.push_back ({ { x - dw / 2, r.getY(), dw, dh }, mark.symbol });
+            }
+        }
+    };
+
+    place (straightBeatMarks, true);
+    if ((bits & 2) != 0) place (dottedBeatMarks, false);
+    if ((bits & 4) != 0) place (tripletBeatMarks, false);
+    return symbols;
+}
+
+void OrbiskDelayBeatComponent::drawFirstEchoGrid (juce::Graphics& g, const juce::Colour& regionColour)
+{
+    const auto top = static_cast<float> (plotTop());
+    const auto A = static_cast<float> (plotHeight());
+    for (const auto& line : gridLines (0.0f))
+    {
+        g.setColour (regionColour.withAlpha (line.alpha));
+        g.drawLine (line.x, top, line.x, top + A, 1.0f);
+    }
+}
+
+void OrbiskDelayBeatComponent::drawRepeatGrid (juce::Graphics& g, const juce::Colour& regionColour)
+{
+    const auto top = static_cast<float> (plotTop());
+    const auto A = static_cast<float> (plotHeight());
+    for (const auto& line : gridLines (firstEchoOffset()))
+    {
+        g.setColour (regionColour.withAlpha (line.alpha));
+        g.drawLine (line.x, top, line.x, top + A, 1.0f);
+    }
+}
+
+juce::Rectangle<int> OrbiskDelayBeatComponent::labelStripRect (int x, int width) const
+{
+    return { x, mirrored == 0 ? 0 : plotHeight(), width, labelStrip() };
+}
+
+void OrbiskDelayBeatComponent::drawStripLabels (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c)
+{
+    const int mode = gridModeIndex();
+
+    if (mode == 0)
+    {
+        const auto strip = NoteSymbolStrip::get();
+        const int rh = strip.getHeight() / NoteSymbolStrip::numRows;
+        const int rw = strip.getWidth();
+        g.setColour (c);
+        for (const auto& symbol : noteSymbols (r))
+        {
+            const auto& d = symbol.destination;
+            g.drawImage (strip, d.getX(), d.getY(), d.getWidth(), d.getHeight(), 0, symbol.row * rh, rw, rh, true);
+        }
+    }
+    else if (mode == 1)
+    {
+        const int n = stepGroupLength();
+        const int group = n % 4 == 0 ? 4 : n;
+        const auto font = textFont (static_cast<float> (labelFontHeight));
+        const auto W = static_cast<float> (plotWidth());
+        g.setFont (font);
+
+        for (int i = 0; i <= 15; ++i)
+        {
+            const int x = static_cast<int> (static_cast<float> (r.getX()) + W * (static_cast<float> (i) * 0.25f) / timeRange);
+            if (x > r.getX() + r.getWidth())
+                break;
+
+            const juce::String text (i % n);
+            const int tw = static_cast<int> (std::ceil (font.getStringWidthFloat (text)));
+            g.setColour (c.withAlpha (i % group == 0 ? 1.0f : 0.75f));
+            g.drawText (text, x - tw / 2, r.getY(), tw, labelStrip(), juce::Justification::centred, true);
+        }
+    }
+}
+
+void OrbiskDelayBeatComponent::drawFirstEchoLabels (juce::Graphics& g)
+{
+    if (timesLinked())
+        return;
+
+    const auto W = static_cast<float> (plotWidth());
+    const int width = draggedStem.type == firstEchoStem ? plotWidth()
+                                                         : static_cast<int> (W * firstEchoTime->get() / timeRange);
+    drawStripLabels (g, labelStripRect (margin(), width), colourFor (VelnorColourIds::secondAccentColourId));
+}
+
+void OrbiskDelayBeatComponent::drawRepeatLabels (juce::Graphics& g)
+{
+    if (draggedStem.type == firstEchoStem && ! timesLinked())
+        return;
+
+    const int x0 = margin() + static_cast<int> (firstEchoOffset());
+    drawStripLabels (g, labelStripRect (x0, margin() + plotWidth() - x0), colourFor (VelnorColourIds::accentColourId));
+}
+
+float OrbiskDelayBeatComponent::snapTime (float t)
+{
+    std::vector<float> candidates;
+    const int bits = snapBits();
+    const int mode = gridModeIndex();
+
+    if (mode == 1)
+    {
+        if ((bits & 8) == 0)
+            return 0.0f;
+        for (int i = 1; i <= 15; ++i)
+            candidates.push_back (0.25f * static_cast<float> (i));
+    }
+    else if (mode == 0)
+    {
+        if ((bits & 1) != 0) for (const auto& m : straightBeatMarks) candidates.push_back (m.beats);
+        if ((bits & 2) != 0) for (const auto& m : dottedBeatMarks) candidates.push_back (m.beats);
+        if ((bits & 4) != 0) for (const auto& m : tripletBeatMarks) candidates.push_back (m.beats);
+    }
+
+    float best = 0.0f;
+    float bestDistance = 0.0f;
+    bool found = false;
+    for (const float c : candidates)
+    {
+        const float distance = std::abs (t - c);
+        if (! found || distance < bestDistance)
+        {
+            best = c;
+            bestDistance = distance;
+            found = true;
+        }
+    }
+
+    return found ? best : 0.0f;
+}

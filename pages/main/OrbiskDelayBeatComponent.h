@@ -1,0 +1,50 @@
+#pragma once
+
+#include "pages/main/OrbiskDelayComponent.h"
+
+class VelnorParameterChoice;
+
+// The stem display in quarter notes (0 to 4): a note-value or step grid chosen by
+// "delay_mode", note symbols or step numbers in the label strip, and snapping to the
+// grid positions that the "delay_snap" bits enable.
+class OrbiskDelayBeatComponent : public OrbiskDelayComponent
+{
+public:
+    OrbiskDelayBeatComponent (ManagedTimerSource* timerSource, int mirrored,
+                              VelnorParameterFloat* firstEchoTime, VelnorParameterFloat* repeatEchoTime,
+                              VelnorParameterFloat* feedback, float timeRange,
+                              VelnorParameterFloat* dryLevel, VelnorParameterFloat* wetLevel,
+                              const VelnorContext& context,
+                              VelnorParameterChoice* gridMode, VelnorParameterChoice* stepsPerMeasure,
+                              VelnorParameterChoice* snapMask);
+    ~OrbiskDelayBeatComponent() override;
+
+    void drawFirstEchoGrid (juce::Graphics& g, const juce::Colour& regionColour) override;
+    void drawFirstEchoLabels (juce::Graphics& g) override;
+    void drawRepeatGrid (juce::Graphics& g, const juce::Colour& regionColour) override;
+    void drawRepeatLabels (juce::Graphics& g) override;
+    float snapTime (float t) override;
+
+    // The x positions of the grid lines drawn for a region with x offset o, with their alpha.
+    struct GridLine { float x; juce::uint8 alpha; };
+    std::vector<GridLine> gridLines (float offset) const;
+
+    // Where the label strip's symbols go for a strip rectangle: x and source row.
+    struct Symbol { juce::Rectangle<int> destination; int row; };
+    std::vector<Symbol> noteSymbols (juce::Rectangle<int> strip) const;
+
+    int gridModeIndex() const;
+    int stepGroupLength() const;
+    int snapBits() const;
+
+    VelnorParameterChoice* const gridMode;
+    VelnorParameterChoice* const stepsPerMeasure;
+    VelnorParameterChoice* const snapMask;
+
+private:
+    float firstEchoOffset() const;
+    juce::Rectangle<int> labelStripRect (int x, int width) const;
+    void drawStripLabels (juce::Graphics& g, juce::Rectangle<int> strip, juce::Colour colour);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrbiskDelayBeatComponent)
+};

@@ -1,0 +1,91 @@
+#include "pages/main/OrbiskLookAndFeel.h"
+
+#include "ui/VelnorComboBox.h"
+#include "ui/VelnorLabel.h"
+
+#include <cmath>
+
+namespace
+{
+float pixelCentre (float v) { return std::floor (v) + 0.5f; }
+
+// The text label of a combo box: a scaled caption.
+class VelnorComboBoxLabel : public VelnorLabel
+{
+public:
+    explicit VelnorComboBoxLabel (VelnorParameterFloat* uiScaleParameter) : VelnorLabel ({}, {}, uiScaleParameter) {}
+};
+
+const juce::PathStrokeType hairline (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+} // namespace
+
+OrbiskLookAndFeel::~OrbiskLookAndFeel() = default;
+
+juce::Path OrbiskLookAndFeel::makeComboBoxFrame (int width, int height)
+{
+    const auto w = static_cast<float> (width);
+    const auto h = static_cast<float> (height);
+    const float y25 = pixelCentre (0.25f * h);
+    const float y75 = pixelCentre (0.75f * h);
+    const float xR = pixelCentre (w - 1.5f);
+    const float yB = pixelCentre (h - 1.5f);
+
+    juce::Path frame;
+    frame.startNewSubPath (1.5f, y25);
+    frame.lineTo (1.5f, 1.5f);
+    frame.lineTo (xR, 1.5f);
+    frame.lineTo (xR, y25);
+    frame.startNewSubPath (xR, y75);
+    frame.lineTo (xR, yB);
+    frame.lineTo (1.5f, yB);
+    frame.lineTo (1.5f, y75);
+    return frame;
+}
+
+juce::Path OrbiskLookAndFeel::makeComboBoxChevron (int buttonX, int buttonY, int buttonW, int buttonH)
+{
+    const auto bx = static_cast<float> (buttonX);
+    const auto by = static_cast<float> (buttonY);
+    const auto bw = static_cast<float> (buttonW);
+    const auto bh = static_cast<float> (buttonH);
+    const float y1 = pixelCentre (by + 0.375f * bh);
+
+    juce::Path chevron;
+    chevron.startNewSubPath (pixelCentre (bx + 0.25f * bw), y1);
+    chevron.lineTo (pixelCentre (bx + 0.5f * bw), pixelCentre (by + 0.625f * bh));
+    chevron.lineTo (pixelCentre (bx + 0.75f * bw), y1);
+    return chevron;
+}
+
+juce::Rectangle<int> OrbiskLookAndFeel::comboBoxTextBounds (int width, int height)
+{
+    return { 1, 1, juce::jmax (0, width - height + 3), juce::jmax (0, height - 2) };
+}
+
+void OrbiskLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int buttonX, int buttonY,
+                                      int buttonW, int buttonH, juce::ComboBox& box)
+{
+    g.setColour (findColour (juce::Slider::trackColourId));
+    g.strokePath (makeComboBoxFrame (width, height), hairline);
+
+    g.setColour (box.findColour (juce::ComboBox::arrowColourId));
+    g.strokePath (makeComboBoxChevron (buttonX, buttonY, buttonW, buttonH),
+                  juce::PathStrokeType (0.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+juce::Font OrbiskLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    const float base = dynamic_cast<VelnorComboBox*> (&box) != nullptr ? static_cast<VelnorComboBox&> (box).fontHeight : 15.0f;
+    return getAlertWindowFont().withHeight (getUiScale() * base);
+}
+
+juce::Label* OrbiskLookAndFeel::createComboBoxTextBox (juce::ComboBox&)
+{
+    return new VelnorComboBoxLabel (uiScale);
+}
+
+void OrbiskLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (comboBoxTextBounds (box.getWidth(), box.getHeight()));
+    label.setFont (getComboBoxFont (box));
+}

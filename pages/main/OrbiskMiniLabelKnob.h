@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/VelnorSliderBase.h"
+
+// The main page's compact knob: a rectangle outline open at the bottom centre, with the
+// value drawn as a stretch of that outline from `arcOrigin` to the value and a small square
+// marker at the value; the value (or the name) is written inside.
+class OrbiskMiniLabelKnob : public VelnorSliderBase
+{
+public:
+    OrbiskMiniLabelKnob (juce::RangedAudioParameter* parameter, ManagedTimerSource* timerSource,
+                         VelnorParameterFloat* uiScale, bool showName);
+    ~OrbiskMiniLabelKnob() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void refreshValueText() override;
+
+    // The open outline for a knob of the given size, traced clockwise from the gap's left end.
+    static juce::Path makeOutline (float width, float height);
+
+    // The proportion of the travel the current value stands at.
+    float getValueProportion() const;
+
+    float getActiveAlpha() const noexcept { return alpha; }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrbiskMiniLabelKnob)
+};
