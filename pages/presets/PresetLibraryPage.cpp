@@ -307,6 +307,7 @@ void PresetLibraryPage::favouritesChanged (VelnorPresetManager&)
 
 void PresetLibraryPage::presetsChanged (VelnorPresetManager&)
 {
+    resultsSection->presetListChanged = true;
     updatePreview();
 }
 

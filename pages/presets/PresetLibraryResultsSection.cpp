@@ -129,7 +129,20 @@ void PresetLibraryPage::rebuildResults()
 {
     auto& section = *resultsSection;
     section.rowsContainer.removeAllChildren();
+    for (auto& row : section.rows)
+        if (row->preset != nullptr)
+            section.spareRows[row->preset.get()] = std::move (row);
     section.rows.clear();
+
+    if (std::exchange (section.presetListChanged, false))
+    {
+        std::unordered_set<const Preset*> library;
+        for (const auto& p : manager.getPresets())
+            library.insert (p.get());
+
+        for (auto it = section.spareRows.begin(); it != section.spareRows.end();)
+            it = library.count (it->first) != 0 ? std::next (it) : section.spareRows.erase (it);
+    }
 
     const auto results = manager.getResults();
     const auto filter = manager.getFilter();
@@ -149,9 +162,19 @@ void PresetLibraryPage::rebuildResults()
     section.rows.reserve (results.size());
     for (const auto& preset : results)
     {
-        const auto bank = preset != nullptr ? manager.getBankName (preset->file) : juce::String();
-        auto row = std::make_unique<VelnorPresetComponent> (preset, bank, uiScale);
-        row->addListener (this);
+        std::unique_ptr<VelnorPresetComponent> row;
+        if (const auto spare = section.spareRows.find (preset.get()); preset != nullptr && spare != section.spareRows.end())
+        {
+            row = std::move (spare->second);
+            section.spareRows.erase (spare);
+        }
+        else
+        {
+            const auto bank = preset != nullptr ? manager.getBankName (preset->file) : juce::String();
+            row = std::make_unique<VelnorPresetComponent> (preset, bank, uiScale);
+            row->addListener (this);
+        }
+
         row->setSelected (preset != nullptr && preset == current);
         row->favouriteButton.setSelected (preset != nullptr && manager.isFavourite (preset->hash));
         section.rowsContainer.addAndMakeVisible (*row);

@@ -2,6 +2,8 @@
 
 #include "pages/presets/PresetLibraryPage.h"
 
+#include <unordered_map>
+
 // The lower half of the library page: the result count, the adjustable table header and
 // one row per result in a vertically scrolling list.
 class PresetLibraryPage::ResultsSection : public juce::Component
@@ -36,5 +38,12 @@ public:
     Viewport viewport;
     juce::Component rowsContainer;
     std::vector<std::unique_ptr<VelnorPresetComponent>> rows;
+
+    // Rows of presets that left the results, kept for when they come back: a sort, a search
+    // or a filter then moves rows instead of building them. After a new preset list only the
+    // rows of presets still in it are kept, so it never holds more than one row per preset
+    // of the library.
+    std::unordered_map<const Preset*, std::unique_ptr<VelnorPresetComponent>> spareRows;
+    bool presetListChanged = false;
     bool widthsCustomised = false;
 };

@@ -17,9 +17,10 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
-// How long the library page blocks the message thread on a generated library: building and
-// laying out the page (which builds one row per result), a search that narrows the results
-// and one that clears them again, and a sort by a header click. The library has the shape of
+// How long the library page blocks the message thread on a generated library: building the
+// page (once per editor; it builds one row per result), showing it with a full layout, a
+// search that narrows the results and one that clears them again, and a sort by a header
+// click. The library has the shape of
 // the preset store's benchmark library (20 banks with subfolders, 12 categories, 50 authors,
 // 3 of 30 tags each); the 10,000-preset case runs only when ORBISK_BENCH_LARGE_LIBRARY is set.
 namespace
@@ -186,7 +187,7 @@ void pageSizes (benchmark::internal::Benchmark* benchmark)
         benchmark->Arg (10000);
 }
 
-void BM_LibraryPage_Open (benchmark::State& state)
+void BM_LibraryPage_Build (benchmark::State& state)
 {
     auto& library = getPageLibrary (static_cast<int> (state.range (0)));
     size_t rows = 0;
@@ -205,6 +206,38 @@ void BM_LibraryPage_Open (benchmark::State& state)
     }
 
     state.counters["rows"] = static_cast<double> (rows);
+    queued.report (state);
+}
+
+// Showing the built page as the editor does, with a full layout of its rows (as after a
+// change of the editor's size or UI scale).
+void BM_LibraryPage_ShowWithLayout (benchmark::State& state)
+{
+    auto& library = getPageLibrary (static_cast<int> (state.range (0)));
+    auto page = openPage (library);
+    QueuedTime queued;
+    drain();
+    int width = 1000;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        page->pageHidden (nullptr);
+        page->viewMode = 0;
+        page->applyViewMode();
+        width = width == 1000 ? 1001 : 1000;
+        drain();
+        state.ResumeTiming();
+
+        page->pageShown (nullptr);
+        page->setSize (width, 785);
+
+        state.PauseTiming();
+        queued.drainTimed();
+        state.ResumeTiming();
+    }
+
+    state.counters["rows"] = static_cast<double> (library.manager().results.size());
     queued.report (state);
 }
 
@@ -279,7 +312,8 @@ void BM_LibraryPage_SortByName (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_LibraryPage_Open)->Apply (pageSizes)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_LibraryPage_Build)->Apply (pageSizes)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_LibraryPage_ShowWithLayout)->Apply (pageSizes)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_LibraryPage_SearchNarrows)->Apply (pageSizes)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_LibraryPage_SearchClears)->Apply (pageSizes)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_LibraryPage_SortByName)->Apply (pageSizes)->Unit (benchmark::kMillisecond)->UseRealTime();

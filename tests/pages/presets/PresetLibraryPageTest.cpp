@@ -153,6 +153,33 @@ TEST_F (PresetLibraryPageTest, RowsFollowFilterSearchAndSort)
     EXPECT_EQ (results().headerLabel.getText(), "0 PRESETS MATCHING CRITERIA");
 }
 
+TEST_F (PresetLibraryPageTest, RowsComeBackAfterASearchWithTheirCurrentMarks)
+{
+    const auto* firstRow = results().rows[0].get();
+    const auto firstPreset = firstRow->preset;
+
+    page->searchSection->searchBar.searchEditor.setText ("Key", false);
+    page->searchTextChanged (page->searchSection->searchBar);
+    manager.toggleFavourite (firstPreset->hash);
+    page->searchSection->searchBar.searchEditor.setText ({}, false);
+    page->searchTextChanged (page->searchSection->searchBar);
+
+    EXPECT_EQ (rowNames(), resultNames());
+    const auto again = std::find_if (results().rows.begin(), results().rows.end(), [&] (auto& r) { return r->preset == firstPreset; });
+    ASSERT_NE (again, results().rows.end());
+    EXPECT_EQ (again->get(), firstRow) << "the row was built again";
+    EXPECT_TRUE ((*again)->favouriteButton.isSelected());
+    EXPECT_EQ ((*again)->getParentComponent(), &results().rowsContainer);
+
+    // A new preset list keeps only rows of presets it still holds.
+    page->searchSection->searchBar.searchEditor.setText ("Key", false);
+    page->searchTextChanged (page->searchSection->searchBar);
+    EXPECT_EQ (results().spareRows.size(), 27u);
+    rescanAndWait();
+    EXPECT_TRUE (results().spareRows.empty());
+    EXPECT_EQ (rowNames(), resultNames());
+}
+
 TEST_F (PresetLibraryPageTest, RowClickLoadsAndThePreviewShowsIt)
 {
     auto& row = *results().rows[3];
