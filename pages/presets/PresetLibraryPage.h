@@ -1,25 +1,170 @@
 #pragma once
 
-#include "ui/PlaceholderPage.h"
+#include "pages/presets/AdjustableTableHeader.h"
+#include "pages/presets/PresetBanksSection.h"
+#include "pages/presets/PresetSearchBar.h"
+#include "pages/presets/TagBag.h"
+#include "pages/presets/VelnorPresetComponent.h"
+#include "presets/VelnorPresetManager.h"
+#include "ui/FilledButton.h"
+#include "ui/FilledToggleButton.h"
+#include "ui/VelnorExitButton.h"
+#include "ui/VelnorLabel.h"
+#include "ui/VelnorPage.h"
 
 #include <memory>
+#include <vector>
 
 class ManagedTimerSource;
 class VelnorAudioProcessor;
 class VelnorParameterBool;
 class VelnorParameterFloat;
 
-// Stand-in for the preset library page until it is built: names itself, shows the preset
-// bar and asks for a 240-pixel navigation strip. Same constructor as the page.
-class PresetLibraryPage : public PlaceholderPage
+// The page for browsing the preset library: a search strip, an upper pane showing the
+// preview of the current preset, the bank tiles or the filter chips, and the results table
+// below. Follows the preset manager through its listener callbacks. Message thread only.
+class PresetLibraryPage : public VelnorPage,
+                          public VelnorPresetManager::Listener,
+                          public TagBag::Listener,
+                          public juce::Button::Listener,
+                          public VelnorPresetComponent::Listener,
+                          public AdjustableTableHeader::Listener,
+                          public PresetSearchBar::Listener,
+                          public juce::KeyListener
 {
 public:
+    class NavComponent;
+    class SearchSection;
+    class PreviewSection;
+    class ResultsSection;
+    class FiltersSection;
+
+    static constexpr const char* columnWidthsKey = "library_column_widths";
+    static constexpr int numColumns = 5;
+
     PresetLibraryPage (VelnorAudioProcessor& processor, std::unique_ptr<VelnorPage> preview, VelnorParameterBool* active,
                        VelnorParameterFloat* uiScale, ManagedTimerSource& timerSource);
     ~PresetLibraryPage() override;
 
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    bool showsPresetBar() override { return true; }
+    NavigationComponent* getNavigationComponent() override;
+    void pageShown (ScalableMultiPageOpenGLEditor* shownBy) override;
+    void pageHidden (ScalableMultiPageOpenGLEditor* hiddenBy) override;
+
+    // Up and down step through the results, Return is kept from the host; every other key
+    // goes on to the host.
+    using juce::Component::keyPressed;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+
+    // Preset manager
+    void filteredPresetsChanged (VelnorPresetManager&) override;
+    void favouritesChanged (VelnorPresetManager&) override;
+    void presetsChanged (VelnorPresetManager&) override;
+    void currentPresetChanged (VelnorPresetManager&) override;
+    void modifiedStateChanged (VelnorPresetManager&) override;
+    void scanStateChanged (VelnorPresetManager&) override;
+
+    // Filter chips
+    void tagClicked (TagBag& bag, const juce::String& name) override;
+    void tagRemoved (TagBag&, const juce::String&) override {}
+    void addTagRequested (TagBag&) override {}
+
+    void buttonClicked (juce::Button* button) override;
+
+    // Result rows and the table header
+    void presetClicked (VelnorPresetComponent& row) override;
+    void favouriteClicked (VelnorPresetComponent& row) override;
+    void columnWidthsChanged (AdjustableTableHeader& header) override;
+    void columnClicked (AdjustableTableHeader& header, int column) override;
+    void columnIconClicked (AdjustableTableHeader& header, int column) override;
+
+    // Search bar
+    void banksRequested (PresetSearchBar&) override;
+    void searchTextChanged (PresetSearchBar& bar) override;
+    void filtersRequested (PresetSearchBar&) override;
+    void filtersCleared (PresetSearchBar&) override;
+
+    void applyViewMode();
+    void updateConnectors();
+    void updateScanProgress();
+    void saveColumnWidths();
+    void rebuildResults();
+    void refreshFilters();
+    void refreshSearchChips();
+    void updatePreview();
+    void showTagsSummary();
+
+    // Opens the system dialog; importFile does the work with the chosen file.
+    void importPreset();
+    void importFile (const juce::File& chosen);
+
+    // "library_column_widths" as stored with a host project, which may come from anywhere:
+    // exactly five finite numbers, each brought into a sane range, or nothing.
+    static bool parseColumnWidths (const juce::String& text, std::vector<int>& widths);
+
+    VelnorAudioProcessor& processor;
+    VelnorPresetManager& manager;
+    VelnorParameterFloat* const uiScale;
+    std::unique_ptr<NavComponent> navComponent;
+    std::unique_ptr<SearchSection> searchSection;
+    std::unique_ptr<PreviewSection> previewSection;
+    std::unique_ptr<ResultsSection> resultsSection;
+    std::unique_ptr<FiltersSection> filtersSection;
+    std::unique_ptr<PresetBanksSection> banksSection;
+    int viewMode = 2;
+    VelnorLabel scanOverlay;
+    juce::File importFolder;
+
+protected:
+    // Tells the user why an import failed; the page stays open.
+    virtual void showImportFailure (const juce::String& reason);
+
 private:
-    std::unique_ptr<VelnorPage> preview;
+    void toggleViewMode (int mode);
+
+    std::unique_ptr<juce::FileChooser> chooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetLibraryPage)
+};
+
+class PresetLibraryPage::NavComponent : public VelnorPage::NavigationComponent
+{
+public:
+    NavComponent (VelnorParameterFloat* uiScale, ManagedTimerSource& timerSource, VelnorParameterBool* active);
+
+    int getPreferredWidth() override { return 240; }
+    void resized() override;
+
+    VelnorParameterFloat* const uiScale;
+    FilledButton importButton;
+    FilledButton rescanButton;
+    VelnorLabel scanningLabel;
+    std::unique_ptr<FilledToggleButton> activeButton;
+    VelnorExitButton exitButton;
+};
+
+class PresetLibraryPage::SearchSection : public juce::Component
+{
+public:
+    class Connector : public juce::Component
+    {
+    public:
+        void paint (juce::Graphics& g) override;
+    };
+
+    explicit SearchSection (VelnorParameterFloat* uiScale);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    VelnorParameterFloat* const uiScale;
+    FilledButton banksButton;
+    Connector bankConnector;
+    PresetSearchBar searchBar;
+    Connector filterConnector;
+    FilledButton filtersButton;
 };

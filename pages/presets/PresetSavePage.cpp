@@ -1,11 +1,551 @@
 #include "pages/presets/PresetSavePage.h"
 
+#include "pages/presets/PresetBrowserIcons.h"
+#include "pages/presets/PresetBrowserScale.h"
+#include "pages/presets/TagsSummary.h"
+#include "pages/presets/PresetManagerAccess.h"
+#include "pages/presets/PresetSaveDetailsSection.h"
+#include "pages/presets/PresetSavePreviewSection.h"
 #include "processor/VelnorAudioProcessor.h"
+#include "processor/VelnorParameterBool.h"
+#include "ui/VelnorColourIds.h"
 
-PresetSavePage::PresetSavePage (VelnorAudioProcessor& processor, std::unique_ptr<VelnorPage> previewPage, ManagedTimerSource&,
-                                VelnorParameterBool*)
-    : PlaceholderPage ("Save page", false, -1, processor.uiscale), preview (std::move (previewPage))
+using PresetBrowserScale::px;
+
+namespace
 {
+constexpr const char* overwriteTitle = "OVERWRITE?";
+constexpr const char* overwriteMessage = "A file with this name already exists and will be overwritten.\nAre you sure you want to save?";
+} // namespace
+
+//==============================================================================
+PresetSavePage::NavComponent::NavComponent (VelnorParameterFloat* scale, ManagedTimerSource& timerSource, VelnorParameterBool* active)
+    : uiScale (scale), titleLabel ("SAVE PRESET", "SAVE PRESET", scale), exitButton (2, scale)
+{
+    titleLabel.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (titleLabel);
+    addAndMakeVisible (exitButton);
+
+    if (active != nullptr)
+    {
+        activeToggle = std::make_unique<FilledToggleButton> (active, &timerSource, scale);
+        activeToggle->setName ("Active");
+        activeToggle->setButtonText ("ACTIVE");
+        activeToggle->setTooltip ("Bypasses All Plug-in Processing");
+        activeToggle->backgroundAlpha = 0.0f;
+        addAndMakeVisible (*activeToggle);
+    }
 }
 
-PresetSavePage::~PresetSavePage() = default;
+void PresetSavePage::NavComponent::resized()
+{
+    const auto s = PresetBrowserScale::get (uiScale);
+    const auto W = getWidth(), H = getHeight();
+    const auto pad = static_cast<int> ((static_cast<float> (H) - 18.0f * s) * 0.5f);
+    const auto top = juce::jmin (H, pad);
+    const auto h = H - top - juce::jmin (H - top, pad);
+
+    titleLabel.setBounds (0, top, W, h);
+
+    auto right = W - px (4, s);
+    const auto exitW = juce::jmin (juce::jmax (0, right), px (18, s));
+    right -= exitW;
+    exitButton.setBounds (right, top, exitW, h);
+
+    if (activeToggle != nullptr)
+    {
+        right -= px (8, s);
+        const auto toggleW = juce::jmin (juce::jmax (0, right), px (50, s));
+        right -= toggleW;
+        activeToggle->setBounds (right, top, toggleW, h);
+    }
+}
+
+//==============================================================================
+PresetSavePage::SaveAsSection::SaveAsSection (PresetSavePage& page, VelnorParameterFloat* scale)
+    : owner (&page), uiScale (scale),
+      icon (makeSlidersPath(), 2, scale),
+      titleLabel ("SAVE AS", "SAVE AS", scale),
+      setDefaultButton ("SET AS DEFAULT", scale),
+      nameEditor (scale),
+      favouriteButton (makeHeartPath(), 2, scale),
+      saveToUserButton ("SAVE TO USER", scale),
+      saveAsButton ("SAVE AS ...", scale)
+{
+    icon.setInterceptsMouseClicks (false, false);
+    titleLabel.setJustificationType (juce::Justification::centred);
+    favouriteButton.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &icon, &titleLabel, &setDefaultButton, &nameEditor,
+                                                             &favouriteButton, &saveToUserButton, &saveAsButton })
+        addAndMakeVisible (c);
+
+    nameEditor.addListener (this);
+    favouriteButton.addListener (this);
+}
+
+void PresetSavePage::SaveAsSection::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (VelnorColourIds::sectionBackgroundColourId));
+}
+
+void PresetSavePage::SaveAsSection::resized()
+{
+    const auto s = PresetBrowserScale::get (uiScale);
+    const auto W = getWidth(), H = getHeight();
+    const auto m = px (16, s);
+
+    const auto t = juce::jmin (H, m);
+    auto R = H - t;
+    R -= juce::jmin (R, m);
+    const auto th = juce::jmin (R, px (20, s));
+    R -= th;
+    const auto g = juce::jmin (R, m);
+    R -= g;
+
+    titleLabel.setBounds (m, t, juce::jmax (0, W - 2 * m), th);
+    const auto tw = measureScaledLabel (titleLabel, s);
+    icon.setBounds ((W - tw) / 2 - px (8, s) - px (20, s), t, px (20, s), th);
+
+    const auto b = m + 2 * px (80, s);
+    const auto ew = juce::jmin (W - b - px (8, s), px (300, s));
+    const auto ex = juce::jmin (W - b - ew, (W - ew) / 2);
+    const auto ey = t + th + g;
+    const auto eh = juce::jmin (R, px (28, s));
+    nameEditor.setBounds (ex, ey, ew, eh);
+
+    const auto heart = px (24, s);
+    favouriteButton.setBounds (ex - px (8, s) - heart, ey - heart / 2 + eh / 2, heart, heart);
+
+    const auto bh = px (30, s);
+    const auto by = ey - bh / 2 + eh / 2;
+    const auto saveX = (W - b + ex + ew) / 2;
+    saveToUserButton.setBounds (saveX, by, px (80, s), bh);
+    saveAsButton.setBounds (saveX + px (80, s) + m, by, px (80, s), bh);
+
+    const auto dw = px (100, s);
+    setDefaultButton.setBounds ((ex - dw) / 2, by, dw, bh);
+}
+
+void PresetSavePage::SaveAsSection::textEditorTextChanged (juce::TextEditor&)
+{
+    owner->updateSaveButtons();
+    owner->updatePreview();
+}
+
+void PresetSavePage::SaveAsSection::textEditorReturnKeyPressed (juce::TextEditor&)
+{
+    owner->saveToUserWhenValid();
+}
+
+void PresetSavePage::SaveAsSection::buttonClicked (juce::Button* button)
+{
+    if (button == &favouriteButton)
+    {
+        favouriteButton.setSelected (! favouriteButton.isSelected());
+        favouriteButton.repaint();
+    }
+}
+
+//==============================================================================
+PresetSavePage::OverwriteAlert::OverwriteAlert (VelnorParameterFloat* scale)
+    : uiScale (scale),
+      titleLabel ("TITLE", overwriteTitle, scale),
+      messageLabel ("ALERT", overwriteMessage, scale),
+      cancelButton ("CANCEL", scale),
+      saveButton ("SAVE", scale)
+{
+    titleLabel.setJustificationType (juce::Justification::centred);
+    messageLabel.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (titleLabel);
+    addAndMakeVisible (messageLabel);
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (saveButton);
+
+    // Nothing beneath takes keys or clicks while the alert is up.
+    setWantsKeyboardFocus (true);
+}
+
+void PresetSavePage::OverwriteAlert::showQuestion()
+{
+    titleLabel.setText (overwriteTitle, juce::dontSendNotification);
+    messageLabel.setText (overwriteMessage, juce::dontSendNotification);
+    cancelButton.setButtonText ("CANCEL");
+    saveButton.setVisible (true);
+    resized();
+}
+
+void PresetSavePage::OverwriteAlert::showMessage (const juce::String& title, const juce::String& message)
+{
+    titleLabel.setText (title, juce::dontSendNotification);
+    messageLabel.setText (message, juce::dontSendNotification);
+    cancelButton.setButtonText ("OK");
+    saveButton.setVisible (false);
+    resized();
+}
+
+void PresetSavePage::OverwriteAlert::paint (juce::Graphics& g)
+{
+    const auto s = PresetBrowserScale::get (uiScale);
+    const auto bw = px (300, s), bh = px (200, s);
+    const auto x0 = getWidth() / 2 - bw / 2, y0 = getHeight() / 2 - bh / 2;
+
+    g.fillAll (juce::Colour (0xcc000000));
+    const auto background = findColour (VelnorColourIds::backgroundColourId);
+    g.setColour (background);
+    g.fillRect (x0, y0, bw, bh);
+    g.setColour (background.interpolatedWith (findColour (VelnorColourIds::foregroundColourId), 0.2f));
+    g.fillRect (x0, y0, bw, juce::jmax (0, px (24, s)));
+    g.setColour (findColour (VelnorColourIds::foregroundColourId));
+    g.drawRect (x0, y0, bw, bh, 1);
+}
+
+void PresetSavePage::OverwriteAlert::resized()
+{
+    const auto s = PresetBrowserScale::get (uiScale);
+    const auto bw = px (300, s), bh = px (200, s);
+    const auto x0 = getWidth() / 2 - bw / 2, y0 = getHeight() / 2 - bh / 2;
+    const auto i32 = px (32, s);
+
+    const auto th = juce::jmin (bh, px (24, s));
+    titleLabel.setBounds (x0, y0, bw, th);
+
+    const auto iw = juce::jmax (0, bw - 2 * i32);
+    auto R = juce::jmax (0, bh - th);
+    R -= juce::jmin (R, i32);
+    const auto b = juce::jmin (R, px (20, s));
+    R -= b;
+    const auto rowY = y0 + th + R;
+
+    const auto cancelW = juce::jmin (iw, px (60, s));
+    const auto saveW = juce::jmin (iw - cancelW, px (60, s));
+    if (saveButton.isVisible())
+        cancelButton.setBounds (x0 + i32, rowY, cancelW, b);
+    else
+        cancelButton.setBounds (x0 + i32 + (iw - cancelW) / 2, rowY, cancelW, b);
+    saveButton.setBounds (x0 + i32 + iw - saveW, rowY, saveW, b);
+    messageLabel.setBounds (x0 + i32, y0 + th, iw, R);
+}
+
+//==============================================================================
+PresetSavePage::PresetSavePage (VelnorAudioProcessor& p, std::unique_ptr<VelnorPage> preview, ManagedTimerSource& timerSource,
+                                VelnorParameterBool* active)
+    : processor (p),
+      uiScale (p.uiscale),
+      presetRoot (p.getPresetManager().rootFolder),
+      userFolder (presetRoot.getChildFile ("User")),
+      saveFolder (presetRoot),
+      saver (p)
+{
+    setName ("Save page");
+
+    const auto stored = processor.stateProperties.getValue (savingFolderKey);
+    if (stored.isNotEmpty() && juce::File::isAbsolutePath (stored) && juce::File (stored).isDirectory())
+        saveFolder = juce::File (stored);
+
+    navComponent = std::make_unique<NavComponent> (uiScale, timerSource, active);
+    saveAsSection = std::make_unique<SaveAsSection> (*this, uiScale);
+    previewSection = std::make_unique<PreviewSection> (std::move (preview), uiScale);
+    detailsSection = std::make_unique<DetailsSection> (*this, uiScale);
+    overwriteAlert = std::make_unique<OverwriteAlert> (uiScale);
+
+    addKeyListener (this);
+    setWantsKeyboardFocus (true);
+
+    addAndMakeVisible (*saveAsSection);
+    saveAsSection->setDefaultButton.addListener (this);
+    saveAsSection->saveToUserButton.addListener (this);
+    saveAsSection->saveAsButton.addListener (this);
+    addAndMakeVisible (*previewSection);
+    addAndMakeVisible (*detailsSection);
+    addChildComponent (*overwriteAlert);
+    overwriteAlert->cancelButton.addListener (this);
+    overwriteAlert->saveButton.addListener (this);
+
+    applyDefaultAuthor();
+    updateSaveButtons();
+    updatePreview();
+    refreshOptions();
+
+    navComponent->exitButton.addListener (this);
+}
+
+PresetSavePage::~PresetSavePage()
+{
+    removeKeyListener (this);
+}
+
+VelnorPage::NavigationComponent* PresetSavePage::getNavigationComponent()
+{
+    return navComponent.get();
+}
+
+void PresetSavePage::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (VelnorColourIds::backgroundColourId));
+}
+
+void PresetSavePage::resized()
+{
+    const auto W = getWidth(), H = getHeight();
+    if (W <= 0 || H <= 0)
+        return;
+
+    const auto h = px (96, uiScale);
+    saveAsSection->setBounds (0, 0, W, h);
+    previewSection->setBounds (0, h, W, static_cast<int> (static_cast<float> (H) * 0.33333334f));
+
+    // The preview page is laid out at the page's size even when the band kept its own.
+    previewSection->pageSize = { W, H };
+    previewSection->resized();
+
+    const auto detailsY = previewSection->getBottom();
+    detailsSection->setBounds (0, detailsY, W, juce::jmax (0, H - detailsY));
+    overwriteAlert->setBounds (0, 0, W, H);
+}
+
+void PresetSavePage::pageShown (ScalableMultiPageOpenGLEditor* shownBy)
+{
+    VelnorPage::pageShown (shownBy);
+    auto& manager = processor.getPresetManager();
+
+    const auto current = PresetManagerAccess::getCurrentPreset (manager);
+    const auto favourite = current != nullptr && PresetManagerAccess::isFavourite (manager, current->hash);
+    auto& heart = saveAsSection->favouriteButton;
+    if (heart.isSelected() != favourite)
+    {
+        heart.setSelected (favourite);
+        heart.repaint();
+    }
+
+    saveAsSection->setDefaultButton.setEnabled (true);
+    overwriteAlert->setVisible (false);
+
+    // A randomised sound no longer comes from the current preset: it is saved as a new one.
+    auto& details = *detailsSection;
+    if (current == nullptr || manager.isRandomised())
+    {
+        details.category = "Generic";
+        details.tags.clear();
+        saveAsSection->nameEditor.setText ({}, false);
+        applyDefaultAuthor();
+        details.websiteEditor.setText ({}, false);
+        details.descriptionEditor.setText ({}, false);
+    }
+    else
+    {
+        details.category = current->category.isNotEmpty() ? current->category : juce::String ("Generic");
+        details.tags = current->tags;
+        saveAsSection->nameEditor.setText (current->getName(), false);
+        details.authorEditor.setText (current->author, false);
+        details.websiteEditor.setText (PresetSaver::getWebsiteText (*current), false);
+        details.descriptionEditor.setText (current->description, false);
+    }
+
+    details.clearTagsButton.setVisible (! details.tags.isEmpty());
+
+    updateSaveButtons();
+    updatePreview();
+    refreshOptions();
+}
+
+void PresetSavePage::pageHidden (ScalableMultiPageOpenGLEditor* hiddenBy)
+{
+    VelnorPage::pageHidden (hiddenBy);
+    processor.stateProperties.setValue (savingFolderKey, saveFolder.getFullPathName());
+}
+
+void PresetSavePage::applyDefaultAuthor()
+{
+    auto author = processor.settingsFile.getValue (PresetSaver::lastSavedAuthorKey);
+    if (author.isEmpty())
+        author = juce::SystemStats::getFullUserName().trim();
+
+    if (author.isNotEmpty())
+        detailsSection->authorEditor.setText (author, false);
+}
+
+juce::String PresetSavePage::getTypedName() const
+{
+    return saveAsSection->nameEditor.getText();
+}
+
+void PresetSavePage::updateSaveButtons()
+{
+    const auto valid = PresetSaver::canSave (getTypedName(), detailsSection->category);
+    saveAsSection->saveToUserButton.setEnabled (valid);
+    saveAsSection->saveAsButton.setEnabled (valid);
+}
+
+void PresetSavePage::updatePreview()
+{
+    auto& preview = *previewSection;
+    auto& details = *detailsSection;
+
+    const auto setLine = [] (VelnorLabel& label, const juce::String& text)
+    {
+        const auto empty = text.isEmpty();
+        label.setText (empty ? juce::String ("empty") : text, juce::dontSendNotification);
+        auto font = label.getFont();
+        font.setItalic (empty);
+        label.setFont (font);
+        label.setAlpha (empty ? 0.5f : 1.0f);
+    };
+
+    setLine (preview.nameLabel, getTypedName());
+    preview.descriptionView.setText (details.descriptionEditor.getText(), false);
+    setLine (preview.categoryLabel, details.category);
+    setLine (preview.authorLabel, details.authorEditor.getText());
+    preview.websiteLink.setAddress (juce::URL (details.websiteEditor.getText()));
+    preview.tags = details.tags;
+    preview.updateTagsSummary();
+    preview.resized();
+}
+
+void PresetSavePage::refreshOptions()
+{
+    auto& manager = processor.getPresetManager();
+    detailsSection->categoryOptions = manager.getCategories (true);
+    detailsSection->rebuildCategoryChips();
+    detailsSection->tagOptions = manager.getTags();
+    detailsSection->rebuildTagChips();
+}
+
+bool PresetSavePage::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key.getKeyCode() != juce::KeyPress::returnKey)
+        return false;
+
+    if (! overwriteAlert->isVisible())
+        saveToUserWhenValid();
+    return true;
+}
+
+void PresetSavePage::buttonClicked (juce::Button* button)
+{
+    if (button == &navComponent->exitButton)
+        exitPage();
+    else if (button == &overwriteAlert->cancelButton)
+    {
+        overwriteAlert->setVisible (false);
+        pendingTarget = juce::File();
+    }
+    else if (button == &saveAsSection->saveToUserButton)
+        saveToUser();
+    else if (button == &saveAsSection->saveAsButton)
+        saveAs();
+    else if (button == &saveAsSection->setDefaultButton)
+        setAsDefault();
+    else if (button == &overwriteAlert->saveButton)
+    {
+        overwriteAlert->setVisible (false);
+        const auto target = std::exchange (pendingTarget, juce::File());
+        if (target != juce::File())
+            savePreset (target);
+    }
+}
+
+void PresetSavePage::saveToUserWhenValid()
+{
+    if (PresetSaver::canSave (getTypedName(), detailsSection->category))
+        saveToUser();
+}
+
+void PresetSavePage::saveToUser()
+{
+    juce::File target;
+    if (const auto checked = saver.getUserTarget (getTypedName(), target); checked.failed())
+    {
+        showFailure ("NOT SAVED", checked.getErrorMessage());
+        return;
+    }
+
+    if (target.exists())
+    {
+        pendingTarget = target;
+        overwriteAlert->showQuestion();
+        overwriteAlert->setVisible (true);
+        overwriteAlert->toFront (false);
+
+        // Keys typed under the alert must not change what it asked about.
+        saveAsSection->nameEditor.giveAwayKeyboardFocus();
+        overwriteAlert->grabKeyboardFocus();
+        return;
+    }
+
+    savePreset (target);
+}
+
+void PresetSavePage::saveAs()
+{
+    const auto start = saveFolder.getChildFile (PresetSaver::getBaseName (getTypedName()) + "." + Preset::fileExtension);
+    chooser = std::make_unique<juce::FileChooser> ("Select file location...", start, juce::String ("*.") + Preset::fileExtension);
+
+    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                     | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    chooser->launchAsync (chooserFlags, [safe = juce::Component::SafePointer<PresetSavePage> (this)] (const juce::FileChooser& fc)
+    {
+        if (safe == nullptr)
+            return;
+
+        const auto chosen = fc.getResult();
+        if (chosen != juce::File())
+            safe->saveAsChosen (chosen);
+    });
+}
+
+void PresetSavePage::saveAsChosen (const juce::File& chosen)
+{
+    saveFolder = chosen.getParentDirectory();
+
+    if (const auto checked = saver.checkChosenTarget (chosen); checked.failed())
+    {
+        showFailure ("NOT SAVED", checked.getErrorMessage());
+        return;
+    }
+
+    savePreset (chosen);
+}
+
+PresetSaver::Details PresetSavePage::collectDetails() const
+{
+    PresetSaver::Details d;
+    d.author = detailsSection->authorEditor.getText();
+    d.website = detailsSection->websiteEditor.getText();
+    d.category = detailsSection->category;
+    d.tags = detailsSection->tags;
+    d.description = detailsSection->descriptionEditor.getText();
+    d.favourite = saveAsSection->favouriteButton.isSelected();
+    return d;
+}
+
+bool PresetSavePage::savePreset (const juce::File& target)
+{
+    const auto result = saver.save (target, collectDetails());
+    if (result.failed())
+    {
+        showFailure ("NOT SAVED", result.getErrorMessage());
+        return false;
+    }
+
+    exitPage();
+    return true;
+}
+
+void PresetSavePage::setAsDefault()
+{
+    const auto result = saver.setAsDefault();
+    saveAsSection->setDefaultButton.setEnabled (false);
+
+    if (result.failed())
+        showFailure ("DEFAULT NOT SET", result.getErrorMessage());
+}
+
+void PresetSavePage::showFailure (const juce::String& title, const juce::String& reason)
+{
+    pendingTarget = juce::File();
+    overwriteAlert->showMessage (title, reason);
+    overwriteAlert->setVisible (true);
+    overwriteAlert->toFront (false);
+}

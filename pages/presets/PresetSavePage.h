@@ -1,24 +1,154 @@
 #pragma once
 
-#include "ui/PlaceholderPage.h"
+#include "pages/presets/PresetSaver.h"
+#include "ui/FilledButton.h"
+#include "ui/FilledToggleButton.h"
+#include "ui/VelnorExitButton.h"
+#include "ui/VelnorLabel.h"
+#include "ui/VelnorPage.h"
+#include "ui/VelnorPathButton.h"
+#include "ui/VelnorTextEditor.h"
 
 #include <memory>
 
 class ManagedTimerSource;
 class VelnorAudioProcessor;
 class VelnorParameterBool;
+class VelnorParameterFloat;
 
-// Stand-in for the preset save page until it is built: names itself, hides the preset bar
-// and covers the navigation bar with its strip. Same constructor as the page.
-class PresetSavePage : public PlaceholderPage
+// The page on which the user names, describes and stores the current sound as a preset:
+// the save-as strip (name, favourite, SET AS DEFAULT, SAVE TO USER, SAVE AS ...), a live
+// preview with a summary of what will be written, the details pane, and an alert that asks
+// before a file is replaced and tells why a save failed. Message thread only.
+class PresetSavePage : public VelnorPage,
+                       public juce::Button::Listener,
+                       public juce::KeyListener
 {
 public:
+    class NavComponent;
+    class SaveAsSection;
+    class PreviewSection;
+    class DetailsSection;
+    class OverwriteAlert;
+
     PresetSavePage (VelnorAudioProcessor& processor, std::unique_ptr<VelnorPage> preview, ManagedTimerSource& timerSource,
                     VelnorParameterBool* active);
     ~PresetSavePage() override;
 
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    bool showsPresetBar() override { return false; }
+    NavigationComponent* getNavigationComponent() override;
+    void pageShown (ScalableMultiPageOpenGLEditor* shownBy) override;
+    void pageHidden (ScalableMultiPageOpenGLEditor* hiddenBy) override;
+
+    // Return saves; every other key goes on to the host.
+    using juce::Component::keyPressed;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    void buttonClicked (juce::Button* button) override;
+
+    void updateSaveButtons();
+    void updatePreview();
+    void refreshOptions();
+    void applyDefaultAuthor();
+
+    void saveToUserWhenValid();
+    void saveToUser();
+    void saveAs();
+
+    // What the system dialog of SAVE AS ... hands back.
+    void saveAsChosen (const juce::File& chosen);
+
+    // Saves to target and leaves the page; on failure stays and shows why. True when saved.
+    bool savePreset (const juce::File& target);
+    void setAsDefault();
+
+    // The alert in its second use: a failure and its reason, with one button.
+    void showFailure (const juce::String& title, const juce::String& reason);
+
+    juce::String getTypedName() const;
+    PresetSaver::Details collectDetails() const;
+
+    static constexpr const char* savingFolderKey = "preset_saving_folder";
+
+    VelnorAudioProcessor& processor;
+    VelnorParameterFloat* const uiScale;
+    const juce::File presetRoot;
+    const juce::File userFolder;
+    juce::File saveFolder;
+
+    std::unique_ptr<NavComponent> navComponent;
+    std::unique_ptr<SaveAsSection> saveAsSection;
+    std::unique_ptr<PreviewSection> previewSection;
+    std::unique_ptr<DetailsSection> detailsSection;
+    std::unique_ptr<OverwriteAlert> overwriteAlert;
+
+    PresetSaver saver;
+
+    // The file the overwrite alert asked about; typing under the alert cannot change it.
+    juce::File pendingTarget;
+
 private:
-    std::unique_ptr<VelnorPage> preview;
+    std::unique_ptr<juce::FileChooser> chooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSavePage)
+};
+
+class PresetSavePage::NavComponent : public VelnorPage::NavigationComponent
+{
+public:
+    NavComponent (VelnorParameterFloat* uiScale, ManagedTimerSource& timerSource, VelnorParameterBool* active);
+
+    int getPreferredWidth() override { return -1; }
+    void resized() override;
+
+    VelnorParameterFloat* const uiScale;
+    VelnorLabel titleLabel;
+    VelnorExitButton exitButton;
+    std::unique_ptr<FilledToggleButton> activeToggle;
+};
+
+class PresetSavePage::SaveAsSection : public juce::Component,
+                                      public juce::TextEditor::Listener,
+                                      public juce::Button::Listener
+{
+public:
+    SaveAsSection (PresetSavePage& owner, VelnorParameterFloat* uiScale);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void textEditorTextChanged (juce::TextEditor&) override;
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void buttonClicked (juce::Button* button) override;
+
+    PresetSavePage* const owner;
+    VelnorParameterFloat* const uiScale;
+    VelnorOpenPathButton icon;
+    VelnorLabel titleLabel;
+    FilledButton setDefaultButton;
+    VelnorTextEditor nameEditor;
+    VelnorClosedPathButton favouriteButton;
+    FilledButton saveToUserButton;
+    FilledButton saveAsButton;
+};
+
+class PresetSavePage::OverwriteAlert : public juce::Component
+{
+public:
+    explicit OverwriteAlert (VelnorParameterFloat* uiScale);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // Back to the overwrite question, or the failure message with one button.
+    void showQuestion();
+    void showMessage (const juce::String& title, const juce::String& message);
+    bool isQuestion() const noexcept { return saveButton.isVisible(); }
+
+    VelnorParameterFloat* const uiScale;
+    VelnorLabel titleLabel;
+    VelnorLabel messageLabel;
+    FilledButton cancelButton;
+    FilledButton saveButton;
 };

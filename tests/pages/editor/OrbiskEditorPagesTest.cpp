@@ -15,6 +15,7 @@ TEST_F (OrbiskEditorFixture, EveryPagePaintsAtEveryScaleAndScheme)
         auto editor = makeEditor();
         auto& presetBar = navBarOf (*editor).getPresetBar();
         const auto background = editor->getLookAndFeel().findColour (VelnorColourIds::backgroundColourId);
+        const auto section = editor->getLookAndFeel().findColour (VelnorColourIds::sectionBackgroundColourId);
 
         for (auto* page : { editor->getMainPage(), presetBar.getSettingsPage(), presetBar.getLibraryPage(), presetBar.getSavePage() })
         {
@@ -33,9 +34,10 @@ TEST_F (OrbiskEditorFixture, EveryPagePaintsAtEveryScaleAndScheme)
 
                 const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
                 ASSERT_EQ (image.getWidth(), w);
-                // At the left edge: the main page container's own margin, where only the
-                // page background shows.
-                EXPECT_EQ (image.getPixelAt (1, h / 3), background);
+                // At the left edge: the main page container's own margin shows the page
+                // background; the browser pages show a section band there.
+                const auto pixel = image.getPixelAt (1, h / 3);
+                EXPECT_TRUE (pixel == background || pixel == section) << pixel.toDisplayString (true);
             }
         }
     }

@@ -3,15 +3,6 @@
 #include "processor/VelnorIds.h"
 #include "pages/main/OrbiskMainPageContainer.h"
 #include "pages/main/OrbiskSettingsPage.h"
-#include "ui/PlaceholderPage.h"
-
-namespace
-{
-const PlaceholderPage* placeholder (VelnorPage* page)
-{
-    return dynamic_cast<const PlaceholderPage*> (page);
-}
-} // namespace
 
 TEST_F (OrbiskEditorFixture, TheProcessorBuildsTheProductEditorOnceTheFactoryIsRegistered)
 {
@@ -42,8 +33,8 @@ TEST_F (OrbiskEditorFixture, PagesAreBuiltAfterTheRenderingDecision)
     EXPECT_NE (dynamic_cast<OrbiskMainPageContainer*> (editor->getMainPage()), nullptr);
     EXPECT_EQ (editor->getCurrentPage(), editor->getMainPage());
     EXPECT_NE (dynamic_cast<OrbiskSettingsPage*> (presetBar.getSettingsPage()), nullptr);
-    EXPECT_EQ (placeholder (presetBar.getLibraryPage())->getTitle(), "Library page");
-    EXPECT_EQ (placeholder (presetBar.getSavePage())->getTitle(), "Save page");
+    EXPECT_EQ (presetBar.getLibraryPage()->getName(), "Library page");
+    EXPECT_EQ (presetBar.getSavePage()->getName(), "Save page");
 }
 
 // The editor's own layout at the three snapshot scales, reached through the host's scale
