@@ -193,15 +193,7 @@ OrbiskDelayComponent::StemRef OrbiskDelayComponent::findStemAt (juce::Point<floa
 //==============================================================================
 void OrbiskDelayComponent::notifyHighlight()
 {
-    // GCC misreads the list's own iterator bookkeeping as a dangling pointer.
-   #if defined (__GNUC__) && ! defined (__clang__)
-    #pragma GCC diagnostic push
-    #pragma GCC diagnostic ignored "-Wdangling-pointer"
-   #endif
     listeners.call ([this] (Listener& l) { l.stemHighlightChanged (this); });
-   #if defined (__GNUC__) && ! defined (__clang__)
-    #pragma GCC diagnostic pop
-   #endif
 }
 
 void OrbiskDelayComponent::setHovered (const StemRef& stem)

@@ -246,7 +246,9 @@ TEST (PresetLibraryColumnWidths, HostileValuesFallBack)
         std::vector<int> widths;
         EXPECT_EQ (PresetLibraryPage::parseColumnWidths (row.text, widths), row.accepted) << row.text;
         if (row.accepted)
+        {
             EXPECT_EQ (widths, row.widths) << row.text;
+        }
     }
 }
 

@@ -90,7 +90,9 @@ TEST (PresetTagsSummary, FitsTheLongestLeadingRunThatFits)
     // The full list can fit where the second candidate does not.
     const auto fullWidth = width ("Ambient, Dark, Long");
     if (fullWidth < width ("Ambient, Dark + 1 more"))
+    {
         EXPECT_EQ (summariseTags (tags, fullWidth, font), "Ambient, Dark, Long");
+    }
     EXPECT_EQ (summariseTags (tags, 5, font), "");
     EXPECT_EQ (summariseTags ({ "Solo" }, 1000, font), "Solo");
 }
