@@ -147,6 +147,7 @@ public:
     // The navigation lists. Hold the state lock while reading them: the current list points
     // into them, and a rebuild on the message thread replaces the groups.
     const PresetLists& getLists() const noexcept { return lists; }
+    PresetLists& getLists() noexcept { return lists; }   // so that one can be made current
 
     // The navigation list in use, or null. It never points into groups that a rebuild has
     // replaced: after a rebuild it names the group of the same names again, or the full list.
