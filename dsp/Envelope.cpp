@@ -1,5 +1,6 @@
 #include "dsp/Envelope.h"
 
+#include "dsp/SampleRateClamp.h"
 #include "dsp/FastMath.h"
 #include "dsp/SafeValue.h"
 
@@ -29,8 +30,7 @@ Algorithm<T, Channels, Width>::Algorithm() noexcept
 template <typename T, int Channels, int Width>
 void Algorithm<T, Channels, Width>::tune (float newSampleRate) noexcept
 {
-    // Rates below a few hertz would push the 10 ms coefficient out of fastExp2's range.
-    sampleRate = newSampleRate >= 8.0f && std::isfinite (newSampleRate) ? newSampleRate : 48000.0f;
+    sampleRate = usableSampleRateOr (newSampleRate);
     setTimes (attackSeconds, releaseSeconds);
 
     const float c = smoothingCoefficient (0.01f, sampleRate);

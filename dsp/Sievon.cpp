@@ -1,5 +1,6 @@
 #include "dsp/Sievon.h"
 
+#include "dsp/SampleRateClamp.h"
 #include "dsp/FastMath.h"
 #include "dsp/SafeValue.h"
 
@@ -18,8 +19,7 @@ Algorithm<T, Channels, Width>::Algorithm()
 template <typename T, int Channels, int Width>
 void Algorithm<T, Channels, Width>::tune (float newSampleRate) noexcept
 {
-    // Rates below a few hertz would push the 10 ms coefficient out of fastExp2's range.
-    module.setSampleRate (newSampleRate >= 8.0f && std::isfinite (newSampleRate) ? newSampleRate : 48000.0f);
+    module.setSampleRate (usableSampleRateOr (newSampleRate));
     const float c = smoothingCoefficient (0.01f, static_cast<float> (module.getSampleRate()));
     for (auto* s : { &frequency, &q, &lowHighMix, &bandMix })
         s->coefficient = c;

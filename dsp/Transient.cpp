@@ -1,5 +1,6 @@
 #include "dsp/Transient.h"
 
+#include "dsp/SampleRateClamp.h"
 #include "dsp/FastMath.h"
 #include "dsp/SafeValue.h"
 
@@ -31,7 +32,7 @@ Algorithm<T, Channels, Width>::Algorithm() noexcept
 template <typename T, int Channels, int Width>
 void Algorithm<T, Channels, Width>::tune (float newSampleRate) noexcept
 {
-    if (! (newSampleRate >= 8.0f && std::isfinite (newSampleRate)) || std::abs (newSampleRate - sampleRate) <= 0.001f)
+    if (! isUsableSampleRate (newSampleRate) || std::abs (newSampleRate - sampleRate) <= 0.001f)
         return;
 
     sampleRate = newSampleRate;

@@ -321,6 +321,14 @@ void FactoryPresetSync::perform (const std::atomic<bool>& stopRequest)
     ensureFolder (getLockFile().getParentDirectory());
     const auto lockResult = lock.enter (lockTimeoutMs, &stopRequest);
 
+    if (lockResult == FactorySyncLock::Result::stopped)
+    {
+        // The plug-in is closing: nothing was concluded, so the next start tries again.
+        log ("stopped while waiting for the lock");
+        outcome.status = SyncOutcome::idle;
+        return;
+    }
+
     if (lockResult != FactorySyncLock::Result::acquired)
     {
         // Installing without the lock could interleave with another instance's installation.
@@ -398,10 +406,12 @@ bool FactoryPresetSync::findUnsafeEntry (juce::String& unsafe) const
         return true;
     };
 
+    // An entry without a path names the staging folder itself, installed into the
+    // documents folder: it stays inside the product's folders.
     if (const auto* entries = getArray (payload, "payload"))
         for (const auto& entry : *entries)
-            if (! isSafeRelativePath (getText (entry, "path")))
-                return refuse (getText (entry, "path"));
+            if (const auto path = getText (entry, "path"); path.isNotEmpty() && ! isSafeRelativePath (path))
+                return refuse (path);
 
     const auto guide = getText (payload, "user_guide");
     if (guide.isNotEmpty() && ! isSafeRelativePath (guide))

@@ -27,12 +27,17 @@ FactorySyncLock::Result FactorySyncLock::enter (int timeoutMs, const std::atomic
     exit();
     named = std::make_unique<juce::InterProcessLock> (file.getFileName());
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + juce::jmax (0, timeoutMs);
+    bool stopped = false;
     while (! (held = named->enter (10)))
-        if (juce::Time::getMillisecondCounterHiRes() >= deadline || (stop != nullptr && stop->load()))
+    {
+        if ((stopped = (stop != nullptr && stop->load())))
             break;
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            break;
+    }
     if (! held)
         named.reset();
-    return held ? Result::acquired : Result::timedOut;
+    return held ? Result::acquired : (stopped ? Result::stopped : Result::timedOut);
 }
 
 void FactorySyncLock::exit()
@@ -90,15 +95,16 @@ FactorySyncLock::Result FactorySyncLock::enter (int timeoutMs, const std::atomic
             return Result::unavailable;
         }
 
-        if (juce::Time::getMillisecondCounterHiRes() >= deadline || (stop != nullptr && stop->load()))
-            break;
+        const bool stopped = stop != nullptr && stop->load();
+        if (stopped || juce::Time::getMillisecondCounterHiRes() >= deadline)
+        {
+            ::close (handle);
+            handle = -1;
+            return stopped ? Result::stopped : Result::timedOut;
+        }
 
         juce::Thread::sleep (10);
     }
-
-    ::close (handle);
-    handle = -1;
-    return Result::timedOut;
 }
 
 void FactorySyncLock::exit()

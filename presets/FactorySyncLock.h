@@ -12,13 +12,13 @@
 class FactorySyncLock
 {
 public:
-    enum class Result { acquired, timedOut, unavailable };
+    enum class Result { acquired, timedOut, stopped, unavailable };
 
     explicit FactorySyncLock (juce::File lockFile);
     ~FactorySyncLock();
 
-    // Polls until the lock is had, timeoutMs has passed or `stop` turns true (then timedOut,
-    // so a closing plug-in never waits out the time-out). unavailable: the lock file cannot
+    // Polls until the lock is had, timeoutMs has passed (timedOut) or `stop` turns true
+    // (stopped, so a closing plug-in never waits out the time-out). unavailable: the lock file cannot
     // be opened (getError says why); no lock is held then.
     Result enter (int timeoutMs, const std::atomic<bool>* stop = nullptr);
     void exit();

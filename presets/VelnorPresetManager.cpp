@@ -23,6 +23,10 @@ namespace
 {
 constexpr const char* lastLoadedAuthorKey = "last_loaded_preset_author";
 constexpr const char* presetFiltersKey = "preset_filters";
+
+// Posted by a host-state restore off the message thread: the restored filter is applied
+// (results, lists, listeners) on the message thread.
+constexpr const char* filterRestoredMessage = "filter_restored";
 constexpr int parameterChangePollMs = 50;
 
 constexpr const char* cacheFileName = ".cache";
@@ -430,6 +434,10 @@ void VelnorPresetManager::actionListenerCallback (const juce::String& message)
     else if (message == VelnorIds::resetSlots)
     {
         resetSlots();
+    }
+    else if (message == filterRestoredMessage)
+    {
+        applyFilter();
     }
 }
 
@@ -1042,6 +1050,10 @@ void VelnorPresetManager::loadFeatured()
 //==============================================================================
 void VelnorPresetManager::applyFilter()
 {
+    // The filter and the master list are read under the lock too: a host-state restore on
+    // another thread replaces the filter under it.
+    const juce::ScopedLock sl (processor.stateLock);
+
     const auto& index = getIndex();
     const auto& entries = index.getEntries();
 
@@ -1117,7 +1129,6 @@ void VelnorPresetManager::applyFilter()
             ++tagOptions[tagPositions[static_cast<size_t> (id)]].matchCount;
     }
 
-    const juce::ScopedLock sl (processor.stateLock);
     results = std::move (newResults);
     sortResults();
     listeners.call ([this] (Listener& l) { l.filteredPresetsChanged (*this); });
@@ -1185,6 +1196,20 @@ void VelnorPresetManager::restoreFilterState()
     if (getSelectedBank() == nullptr)
         filter.prefix.clear();
 
+    // Results, lists and listeners belong to the message thread; a host restores its
+    // projects on a thread of its own.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+        applyFilter();
+    else
+        sendActionMessage (filterRestoredMessage);
+}
+
+void VelnorPresetManager::setFilter (const PresetFilter& newFilter)
+{
+    {
+        const juce::ScopedLock sl (processor.stateLock);
+        filter = newFilter;
+    }
     applyFilter();
 }
 
@@ -1247,9 +1272,10 @@ void VelnorPresetManager::loadFavourites()
 {
     favourites.clear();
 
+    // Every line counts, an empty one too: no preset carries an empty hash, and the next
+    // full scan prunes it with the other hashes that name no preset.
     for (const auto& line : readLines (rootFolder.getChildFile (favouritesFileName), maxListFileBytes))
-        if (line.isNotEmpty())
-            favourites.insert (line);
+        favourites.insert (line);
 }
 
 bool VelnorPresetManager::loadCache()

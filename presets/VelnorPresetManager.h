@@ -147,6 +147,7 @@ public:
     // The navigation lists. Hold the state lock while reading them: the current list points
     // into them, and a rebuild on the message thread replaces the groups.
     const PresetLists& getLists() const noexcept { return lists; }
+    PresetLists& getLists() noexcept { return lists; }   // so that one can be made current
 
     // The navigation list in use, or null. It never points into groups that a rebuild has
     // replaced: after a rebuild it names the group of the same names again, or the full list.
@@ -210,6 +211,9 @@ public:
     // navigation lists.
     void applyFilter();
 
+    // Replaces the filter under the state lock and applies it. Message thread.
+    void setFilter (const PresetFilter& newFilter);
+
     // Stores the filter as one-line JSON under "preset_filters" of the host-state properties.
     void saveFilterState();
 
@@ -218,8 +222,10 @@ public:
     void resetFilters();
 
     // For the processor's state restore, after the host properties were replaced: when they
-    // hold "preset_filters", the stored filter replaces the current one (missing members take
-    // their initial values; a prefix naming no bank is cleared) and is applied.
+    // hold "preset_filters", the stored filter replaces the current one under the state lock
+    // (missing members take their initial values; a prefix naming no bank is cleared). It is
+    // applied at once on the message thread; from any other thread the application (results,
+    // lists, listeners) is posted to the message thread.
     void restoreFilterState();
 
     //==============================================================================

@@ -59,6 +59,19 @@ void* allocateOrThrow (std::size_t size)
 
 ThreadAllocationState& getThreadAllocationState() noexcept { return threadState; }
 
+// ThreadSanitizer brings allocation operators of its own, which these would clash with; in
+// such a build nothing is replaced and the checker counts nothing.
+#if defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define ORBISK_KEEP_SYSTEM_ALLOCATION 1
+ #endif
+#endif
+#if defined (__SANITIZE_THREAD__)
+ #define ORBISK_KEEP_SYSTEM_ALLOCATION 1
+#endif
+
+#if ! defined (ORBISK_KEEP_SYSTEM_ALLOCATION)
+
 // Replaced operators. Built with hidden visibility, so inside the plug-in bundle they serve
 // only the bundle's own code and never replace the host's allocator.
 void* operator new (std::size_t size)
@@ -126,3 +139,5 @@ void operator delete[] (void* p, std::size_t) noexcept
     checkAllowed (Kind::arrayDeletion, 0);
     std::free (p);
 }
+
+#endif

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <optional>
 
 namespace
@@ -41,32 +42,81 @@ juce::StringArray stepItems()
 
 const juce::StringArray filterModes { "SLOPE", "RESO", "NOTCH", "COMBO", "SCOOP" };
 
-bool containsAny (const juce::String& id, std::initializer_list<const char*> names)
+// The lock switch that protects a parameter from presets, state loads and A/B switching.
+enum class LockGroup { none, always, mix, echo, tone };
+
+// One row per name, in the order in which the names are tried: a name matches the id it
+// equals (exact rows) or every id containing it, and the first match decides. Every
+// parameter of the product is named here by its exact id.
+struct LockRow
 {
-    for (auto* name : names)
-        if (id.contains (name))
-            return true;
-    return false;
+    const char* name;
+    LockGroup group;
+    bool exact;
+};
+
+const LockRow lockRows[] = {
+    { "mix_lock", LockGroup::always, false }, { "echo_lock", LockGroup::always, false },
+    { "tone_lock", LockGroup::always, false }, { "clear", LockGroup::always, true }, { "buss", LockGroup::always, true },
+
+    // Keys of states written by older versions, converted into the filters.
+    { "filter_center_freq", LockGroup::tone, true }, { "filter_width", LockGroup::tone, true },
+
+    { "inputlevel", LockGroup::mix, false }, { "outputlevel", LockGroup::mix, false }, { "dry", LockGroup::mix, false },
+    { "wet", LockGroup::mix, false }, { "width", LockGroup::mix, false },
+
+    { "spread", LockGroup::echo, false }, { "delay_mode", LockGroup::echo, false }, { "tempo_sync", LockGroup::echo, false },
+    { "manual_tempo", LockGroup::echo, false }, { "delay_snap", LockGroup::echo, false },
+    { "delay_num_steps", LockGroup::echo, false }, { "channel_link", LockGroup::echo, false },
+    { "echo_link", LockGroup::echo, false }, { "first_echo_beats_left", LockGroup::echo, false },
+    { "first_echo_beats_right", LockGroup::echo, false }, { "first_echo_time_left", LockGroup::echo, false },
+    { "first_echo_time_right", LockGroup::echo, false }, { "repeat_echo_beats_left", LockGroup::echo, false },
+    { "repeat_echo_beats_right", LockGroup::echo, false }, { "repeat_echo_time_left", LockGroup::echo, false },
+    { "repeat_echo_time_right", LockGroup::echo, false }, { "feedback_left", LockGroup::echo, false },
+    { "feedback_right", LockGroup::echo, false },
+
+    { "mod_amount", LockGroup::tone, false }, { "delay_mod_amount", LockGroup::tone, false },
+    { "mod_rate", LockGroup::tone, false }, { "grain_spray", LockGroup::tone, false }, { "grain_size", LockGroup::tone, false },
+    { "character_drive", LockGroup::tone, false }, { "clipper_type", LockGroup::tone, false },
+    { "compressor_amount", LockGroup::tone, false }, { "delay_type", LockGroup::tone, false },
+    { "feedback_link", LockGroup::tone, false }, { "filter_section_active", LockGroup::tone, false },
+    { "dynamics_section_active", LockGroup::tone, false }, { "character_section_active", LockGroup::tone, false },
+    { "soundstage_section_active", LockGroup::tone, false }, { "highpass_filter_active", LockGroup::tone, false },
+    { "highpass_filter_freq", LockGroup::tone, false }, { "highpass_filter_shape", LockGroup::tone, false },
+    { "lowpass_filter_active", LockGroup::tone, false }, { "lowpass_filter_freq", LockGroup::tone, false },
+    { "lowpass_filter_shape", LockGroup::tone, false }, { "crossmix_angle", LockGroup::tone, false },
+    { "ping_pong_pan", LockGroup::tone, false }, { "ducker_speed", LockGroup::tone, false },
+    { "ducker_amount", LockGroup::tone, false }, { "ducker_gate", LockGroup::tone, false },
+    { "transientamount", LockGroup::tone, false }, { "transientlength", LockGroup::tone, false },
+    { "Noiseamount", LockGroup::tone, false }, { "Noisetype", LockGroup::tone, false },
+    { "drenchel_mix", LockGroup::tone, false }, { "drenchel_feedback", LockGroup::tone, false },
+
+    // Reached through "dry"; named so that every parameter has its row.
+    { "dry_fx", LockGroup::mix, true },
+};
+
+// The group of each exact id, so that the parameters (looked up from any thread, the audio
+// thread included) need no search. Built at load time: a lookup never allocates.
+const std::unordered_map<juce::String, LockGroup> lockGroupById = []
+{
+    std::unordered_map<juce::String, LockGroup> table;
+    for (const auto& row : lockRows)
+        table.emplace (row.name, row.group);
+    return table;
+}();
+
+LockGroup lockGroupOf (const juce::String& id)
+{
+    if (const auto found = lockGroupById.find (id); found != lockGroupById.end())
+        return found->second;
+
+    // Keys that name no parameter (from older or foreign states) follow the name rule.
+    for (const auto& row : lockRows)
+        if (row.exact ? id == row.name : id.contains (row.name))
+            return row.group;
+
+    return LockGroup::none;
 }
-
-// Lock groups: an id belongs to a group when it contains one of its names.
-const std::initializer_list<const char*> mixGroup { "inputlevel", "outputlevel", "dry", "wet", "width" };
-
-const std::initializer_list<const char*> echoGroup {
-    "spread", "delay_mode", "tempo_sync", "manual_tempo", "delay_snap", "delay_num_steps", "channel_link",
-    "echo_link", "first_echo_beats_left", "first_echo_beats_right", "first_echo_time_left", "first_echo_time_right",
-    "repeat_echo_beats_left", "repeat_echo_beats_right", "repeat_echo_time_left", "repeat_echo_time_right",
-    "feedback_left", "feedback_right"
-};
-
-const std::initializer_list<const char*> toneGroup {
-    "mod_amount", "delay_mod_amount", "mod_rate", "grain_spray", "grain_size", "character_drive", "clipper_type",
-    "compressor_amount", "delay_type", "feedback_link", "filter_section_active", "dynamics_section_active",
-    "character_section_active", "soundstage_section_active", "highpass_filter_active", "highpass_filter_freq",
-    "highpass_filter_shape", "lowpass_filter_active", "lowpass_filter_freq", "lowpass_filter_shape",
-    "crossmix_angle", "ping_pong_pan", "ducker_speed", "ducker_amount", "ducker_gate", "transientamount",
-    "transientlength", "Noiseamount", "Noisetype", "drenchel_mix", "drenchel_feedback"
-};
 
 constexpr const char* legacyFilterCentreId = "filter_center_freq";
 constexpr const char* legacyFilterWidthId = "filter_width";
@@ -83,21 +133,6 @@ void addMapperParameters (juce::AudioProcessorValueTreeState::ParameterLayout& l
         layout.add (std::move (parameter));
 }
 
-void setNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue)
-{
-    const auto normalised = parameter.convertTo0to1 (plainValue);
-
-    if (auto* velnorParameter = dynamic_cast<VelnorParameter*> (&parameter))
-    {
-        velnorParameter->setValueWithGesture (normalised);
-        return;
-    }
-
-    parameter.beginChangeGesture();
-    parameter.setValue (normalised);
-    parameter.sendValueChangedMessageToListeners (normalised);
-    parameter.endChangeGesture();
-}
 } // namespace
 
 //==============================================================================
@@ -116,6 +151,22 @@ std::shared_ptr<Mapper> OrbiskProcessor::makeMapper (SetUp&& setUp)
     auto mapper = std::make_shared<Mapper>();
     setUp (*mapper);
     return mapper;
+}
+
+template <typename Mapper>
+void OrbiskProcessor::wireEchoMapper (Mapper& m)
+{
+    m.delayType = delayType;
+    m.delayMode = delayMode;
+    m.channelLink = channelLink;
+    m.soundstageActive = soundstageSectionActive;
+    m.spread = spread;
+    m.modAmount = modAmount;
+    m.delayModAmount = delayModAmount;
+    m.modRate = modRate;
+    m.grainSpray = grainSpray;
+    m.grainSize = grainSize;
+    m.exchange = &echoTimeExchange;
 }
 
 template <typename Mapper>
@@ -179,36 +230,13 @@ OrbiskProcessor::OrbiskProcessor()
       outputGainParameters (std::make_shared<OutputGainParameters<2, 1>>()),
       outputGain ("Output Gain", outputGainParameters),
 
-      firstEchoParameters (makeMapper<FirstEchoParameters<2, 1>> ([this] (auto& m)
-      {
-          m.delayType = delayType;
-          m.delayMode = delayMode;
-          m.channelLink = channelLink;
-          m.soundstageActive = soundstageSectionActive;
-          m.spread = spread;
-          m.modAmount = modAmount;
-          m.delayModAmount = delayModAmount;
-          m.modRate = modRate;
-          m.grainSpray = grainSpray;
-          m.grainSize = grainSize;
-          m.exchange = &echoTimeExchange;
-      })),
+      firstEchoParameters (makeMapper<FirstEchoParameters<2, 1>> ([this] (auto& m) { wireEchoMapper (m); })),
       firstEcho ("First Echo", firstEchoParameters),
       repeatEchoParameters (makeMapper<RepeatEchoParameters<2, 1>> ([this] (auto& m)
       {
+          wireEchoMapper (m);
           m.firstEcho = firstEchoParameters.get();
-          m.delayType = delayType;
-          m.delayMode = delayMode;
-          m.channelLink = channelLink;
           m.echoLink = echoLink;
-          m.soundstageActive = soundstageSectionActive;
-          m.spread = spread;
-          m.modAmount = modAmount;
-          m.delayModAmount = delayModAmount;
-          m.modRate = modRate;
-          m.grainSpray = grainSpray;
-          m.grainSize = grainSize;
-          m.exchange = &echoTimeExchange;
       })),
       repeatEcho ("Repeat Echo", repeatEchoParameters),
       crossMixParameters (makeMapper<CrossMixParameters<2, 1>> ([this] (auto& m)
@@ -612,20 +640,14 @@ bool OrbiskProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 //==============================================================================
 bool OrbiskProcessor::isParameterLocked (const juce::String& id)
 {
-    if (containsAny (id, { "mix_lock", "echo_lock", "tone_lock" }) || id == "clear" || id == "buss")
-        return true;
-
-    if (id == legacyFilterCentreId || id == legacyFilterWidthId)
-        return toneLock->get();
-
-    if (containsAny (id, mixGroup))
-        return mixLock->get();
-
-    if (containsAny (id, echoGroup))
-        return echoLock->get();
-
-    if (containsAny (id, toneGroup))
-        return toneLock->get();
+    switch (lockGroupOf (id))
+    {
+        case LockGroup::always: return true;
+        case LockGroup::mix:  return mixLock->get();
+        case LockGroup::echo: return echoLock->get();
+        case LockGroup::tone: return toneLock->get();
+        case LockGroup::none: break;
+    }
 
     return VelnorAudioProcessor::isParameterLocked (id);
 }
@@ -725,8 +747,8 @@ void OrbiskProcessor::applyLegacyFilter()
     const float octaves = std::log2 (hi / lo);
     const float d = 0.005f * legacyFilterWidth * octaves;
 
-    setNotifyingHost (*highpassFilterFreq, std::max (legacyFilterCentre * std::exp2 (-d), lo));
-    setNotifyingHost (*lowpassFilterFreq, std::min (legacyFilterCentre * std::exp2 (d), hi));
+    setWithGesture (*highpassFilterFreq, highpassFilterFreq->convertTo0to1 (std::max (legacyFilterCentre * std::exp2 (-d), lo)));
+    setWithGesture (*lowpassFilterFreq, lowpassFilterFreq->convertTo0to1 (std::min (legacyFilterCentre * std::exp2 (d), hi)));
 }
 
 void OrbiskProcessor::stateRestored()

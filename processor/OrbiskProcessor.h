@@ -121,6 +121,10 @@ private:
     template <typename Mapper>
     std::shared_ptr<Mapper> makeFilterMapper (bool highpass);
 
+    // The controls both echo mappers read.
+    template <typename Mapper>
+    void wireEchoMapper (Mapper& mapper);
+
 public:
     //==============================================================================
     // Product parameters (owned by the framework once the parameter state exists).

@@ -33,19 +33,6 @@ float clampUnit (float value)
     return value >= 0.0f ? juce::jmin (value, 1.0f) : 0.0f;   // NaN gives 0
 }
 
-void setWithGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
-{
-    if (auto* velnorParameter = dynamic_cast<VelnorParameter*> (&parameter))
-    {
-        velnorParameter->setValueWithGesture (normalisedValue);
-        return;
-    }
-
-    parameter.beginChangeGesture();
-    parameter.setValue (normalisedValue);
-    parameter.sendValueChangedMessageToListeners (normalisedValue);
-    parameter.endChangeGesture();
-}
 } // namespace
 
 // Turns parameter changes reported off the message thread into action messages. The
@@ -287,6 +274,20 @@ bool VelnorAudioProcessor::isParameterLocked (const juce::String& parameterId)
         || parameterId == VelnorIds::colorScheme
         || parameterId == VelnorIds::uiScale
         || parameterId == VelnorIds::meterBrightness;
+}
+
+void VelnorAudioProcessor::setWithGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
+{
+    if (auto* velnorParameter = dynamic_cast<VelnorParameter*> (&parameter))
+    {
+        velnorParameter->setValueWithGesture (normalisedValue);
+        return;
+    }
+
+    parameter.beginChangeGesture();
+    parameter.setValue (normalisedValue);
+    parameter.sendValueChangedMessageToListeners (normalisedValue);
+    parameter.endChangeGesture();
 }
 
 void VelnorAudioProcessor::restoreParameterValue (juce::RangedAudioParameter& parameter, float plainValue,

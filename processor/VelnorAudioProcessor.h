@@ -110,6 +110,9 @@ public:
     juce::CriticalSection& getStateLock() noexcept { return stateLock; }
 
     //==============================================================================
+    // Sets a normalised value inside a change gesture and tells the host.
+    static void setWithGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
+
     // Members, in construction order. productName, stateLock, stateProperties (hostProperties)
     // and transientProperties belong to the VelnorPresetHost base and outlive them all.
     juce::UndoManager undoManager { 30000, 30 };

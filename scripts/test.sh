@@ -21,18 +21,33 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
     done
 fi
 
+# Tests never see the real home, Music or temporary folders.
+sandbox="$(mktemp -d)"
+trap 'cleanup; rm -rf "$sandbox"' EXIT
+
+status=0
+
+# Unit tests first, so that a finding of the slower runs below never hides their results.
+(
+    export HOME="$sandbox/home" TMPDIR="$sandbox/tmp" XDG_CONFIG_HOME="$sandbox/home/.config"
+    mkdir -p "$HOME" "$TMPDIR"
+    cd "$build"
+    ctest --output-on-failure --parallel "$(nproc)" "$@"
+) || status=1
+
+# The preset-store and processor suites under ThreadSanitizer (clang), each bounded in
+# time; a report, a failure or a suite that overruns fails the run.
+# ORBISK_TSAN_SECONDS=0 skips them.
+tsan_seconds="${ORBISK_TSAN_SECONDS:-900}"
+if [ "$tsan_seconds" != 0 ]; then
+    "$here/scripts/tsan.sh" "$tsan_seconds" || status=1
+fi
+
 # The state-block and preset-reader fuzzers (clang, ASan, UBSan) run for a bounded time
 # each; any crash, hang or sanitizer report fails the run. ORBISK_FUZZ_SECONDS=0 skips them.
 fuzz_seconds="${ORBISK_FUZZ_SECONDS:-60}"
 if [ "$fuzz_seconds" != 0 ]; then
-    "$here/scripts/fuzz.sh" "$fuzz_seconds"
+    "$here/scripts/fuzz.sh" "$fuzz_seconds" || status=1
 fi
 
-# Tests never see the real home, Music or temporary folders.
-sandbox="$(mktemp -d)"
-trap 'cleanup; rm -rf "$sandbox"' EXIT
-export HOME="$sandbox/home" TMPDIR="$sandbox/tmp" XDG_CONFIG_HOME="$sandbox/home/.config"
-mkdir -p "$HOME" "$TMPDIR"
-
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+exit "$status"

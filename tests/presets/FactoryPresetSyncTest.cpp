@@ -343,6 +343,28 @@ TEST_F (FactoryPresetSyncTest, PayloadPathsLandWhereTheyBelong)
                                 { "Guide.pdf", "guide" } }));
 }
 
+// An entry without "path", or with an empty one, names the staging folder itself: its whole
+// content, the manifest included, lands below the documents folder.
+TEST_F (FactoryPresetSyncTest, PayloadEntryWithoutPathInstallsTheStagingFolder)
+{
+    for (const auto* entry : { R"({"policy": "always"})", R"({"path": ""})" })
+    {
+        SCOPED_TRACE (entry);
+        docs.deleteRecursively();
+        stage ("Presets/Root.vlx", "root");
+        stage ("Docs/Manual.txt", "manual");
+        writeManifest (juce::String (R"("payload": [)") + entry + "]");
+
+        const auto outcome = run();
+
+        ASSERT_EQ (outcome.status, SyncOutcome::synced) << outcome.detail;
+        EXPECT_TRUE (outcome.presetsChanged);
+        EXPECT_EQ (root.getChildFile ("Root.vlx").loadFileAsString(), "root");
+        EXPECT_EQ (docs.getChildFile ("Docs/Manual.txt").loadFileAsString(), "manual");
+        EXPECT_TRUE (docs.getChildFile ("payload.json").existsAsFile());
+    }
+}
+
 TEST_F (FactoryPresetSyncTest, IfAbsentKeepsTheUsersFileAndAlwaysReplaces)
 {
     stage ("Presets/Kept.vlx", "factory");
@@ -373,8 +395,7 @@ TEST_F (FactoryPresetSyncTest, UnsafeManifestPathsAreRejectedWhole)
     const std::pair<const char*, const char*> rows[] = {
         { "absolute payload", R"("payload": [{"path": "/etc/passwd"}])" },
         { "home payload", R"("payload": [{"path": "~/x"}])" },
-        { "empty payload", R"("payload": [{"path": ""}])" },
-        { "payload without path", R"("payload": [{"policy": "always"}])" },
+        { "blank payload", R"("payload": [{"path": " "}])" },
         { "dot-dot payload", R"("payload": [{"path": "Presets/../../../outside/x"}])" },
         { "backslash dot-dot", R"("payload": [{"path": "Presets\\..\\..\\x"}])" },
         { "drive letter", R"("payload": [{"path": "C:/x"}])" },
@@ -868,6 +889,37 @@ TEST_F (FactoryPresetSyncTest, AnotherProcessHoldingTheLockMakesTheRunSkipThenRe
     outcome = run();
     EXPECT_EQ (outcome.status, SyncOutcome::synced);
     EXPECT_EQ (root.getChildFile ("A.vlx").loadFileAsString(), "a");
+}
+
+// A plug-in that closes while its installation waits for another instance's lock ends
+// the run at once, as stopped (idle) rather than skipped, and installs nothing.
+TEST_F (FactoryPresetSyncTest, StopDuringTheLockWaitEndsIdle)
+{
+    stage ("Presets/A.vlx", "a");
+    writeManifest (R"("payload": [{"path": "Presets/A.vlx"}])");
+    root.createDirectory();
+
+    FactoryPresetSync context;
+    fill (context);
+    context.lockTimeoutMs = 20000;
+    FactorySyncLock held (context.getLockFile());
+    context.getLockFile().getParentDirectory().createDirectory();
+    ASSERT_EQ (held.enter (0), FactorySyncLock::Result::acquired);
+
+    std::atomic<bool> stop { false };
+    SyncOutcome outcome;
+    std::thread installer ([&] { FactoryPresetSync::run (outcome, context, stop); });
+    juce::Thread::sleep (200);
+    const auto stoppedAt = juce::Time::getMillisecondCounterHiRes();
+    stop = true;
+    installer.join();
+
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - stoppedAt, 5000.0);
+    EXPECT_EQ (outcome.status, SyncOutcome::idle);
+    EXPECT_EQ (outcome.code, 0);
+    EXPECT_FALSE (root.getChildFile ("A.vlx").exists());
+    EXPECT_FALSE (context.getStampFile().exists());
+    EXPECT_TRUE (logFile().loadFileAsString().contains ("result idle\r\n"));
 }
 
 TEST_F (FactoryPresetSyncTest, WaiterInAnotherProcessFindsTheInstallationDone)

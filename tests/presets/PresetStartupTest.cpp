@@ -270,6 +270,26 @@ TEST_F (PresetStartup, FavouritesRoundTripAndArePrunedOnlyByAFullScan)
     EXPECT_EQ (favouritesFile().loadFileAsString(), diskHash + "\r\n");
 }
 
+// Blank lines are read as they stand, as an empty hash that marks no preset; a full scan
+// drops it with the other hashes that name no preset.
+TEST_F (PresetStartup, BlankFavouriteLinesAreKeptUntilAFullScan)
+{
+    writeTestPresetFile (root().getChildFile ("User/Disk.vlx"), -3.0f);
+    favouritesFile().replaceWithText ("a1\r\n\r\nb2\r\n", false, false, nullptr);
+
+    VelnorPresetManager::cacheConfirmed = false;
+    cacheFile().deleteFile();
+    auto processor = std::make_unique<TestVelnorProcessor>();
+    auto& manager = processor->getPresetManager();
+    EXPECT_EQ (manager.favourites, (std::unordered_set<juce::String> { "a1", "", "b2" }));
+
+    ASSERT_TRUE (waitForScan (manager));
+    ASSERT_EQ (manager.presets.size(), 1u);
+    EXPECT_TRUE (manager.lists.favourite.empty());
+    EXPECT_TRUE (manager.favourites.empty());
+    EXPECT_EQ (favouritesFile().loadFileAsString(), "");
+}
+
 TEST_F (PresetStartup, DefaultPresetIsWrittenAndReadBack)
 {
     const auto folder = root().getChildFile (".default");
