@@ -73,12 +73,13 @@ constexpr int pageWidth = 990;
 constexpr int pageHeight = 780;
 } // namespace
 
-// Ten parameters, each dragged on its own control of the main page: knobs of the columns,
-// the mixer and the lower row, and the mixer's vertical sliders. For each, the host sees
+// Eleven parameters, each dragged on its own control of the main page: knobs of the columns,
+// the mixer and the lower row, the mixer's vertical sliders and a handle of the filter
+// editor. For each, the host sees
 // begin, one edit or more, end, and nothing for any other parameter; the value moves; and
 // the demo signal rendered after the drag differs from the one before by far more than two
 // renders before it differ from each other.
-TEST (EditorDrag, TenParametersDraggedOnTheMainPageReachTheHostAndTheAudio)
+TEST (EditorDrag, ParametersDraggedOnTheMainPageReachTheHostAndTheAudio)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
     {
@@ -105,27 +106,35 @@ TEST (EditorDrag, TenParametersDraggedOnTheMainPageReachTheHostAndTheAudio)
     struct Row
     {
         const char* id;
-        Layout::Rect control;    // in the page
-        juce::Point<int> move;   // up raises
+        juce::Point<int> start;            // in the page
+        juce::Point<int> move;             // up raises
+        const char* alsoEdits = nullptr;   // another parameter the same control edits
     };
+
+    // The filter editor's plot is inset by 6 pixels; at the defaults (20 kHz, shape 0) the
+    // low-pass handle sits at the right end of it, half way down.
+    const auto plot = layout.filterEditor.reduced (6);
+    const juce::Point<int> lowpassHandle (plot.getRight(), plot.getY() + plot.getHeight() / 2);
+
     const Row rows[] {
-        { "inputlevel", layout.inputKnob, { 0, -40 } },
-        { "outputlevel", layout.outputKnob, { 0, 60 } },
-        { "dry", layout.drySlider, { 0, 30 } },
-        { "wet", layout.wetSlider, { 0, 30 } },
-        { "feedback_left", layout.feedbackLeftSlider, { 0, -20 } },
-        { "dry_fx", layout.dryFxKnob, { 0, -40 } },
-        { "width", layout.widthKnob, { 0, 40 } },
-        { "character_drive", layout.character.knobs[0], { 0, -40 } },
-        { "compressor_amount", layout.dynamics.knobs[1], { 0, -40 } },
-        { "drenchel_mix", layout.soundstage.knobs[2], { 0, -40 } },
+        { "inputlevel", layout.inputKnob.getCentre(), { 0, -40 } },
+        { "outputlevel", layout.outputKnob.getCentre(), { 0, 60 } },
+        { "dry", layout.drySlider.getCentre(), { 0, 30 } },
+        { "wet", layout.wetSlider.getCentre(), { 0, 30 } },
+        { "feedback_left", layout.feedbackLeftSlider.getCentre(), { 0, -20 } },
+        { "dry_fx", layout.dryFxKnob.getCentre(), { 0, -40 } },
+        { "width", layout.widthKnob.getCentre(), { 0, 40 } },
+        { "character_drive", layout.character.knobs[0].getCentre(), { 0, -40 } },
+        { "compressor_amount", layout.dynamics.knobs[1].getCentre(), { 0, -40 } },
+        { "drenchel_mix", layout.soundstage.knobs[2].getCentre(), { 0, -40 } },
+        { "lowpass_filter_freq", lowpassHandle, { -60, 0 }, "lowpass_filter_shape" },
     };
 
     juce::StringArray args { "--plugin", orbisk::test::bundlePath().getFullPathName(), "--set", "uiscale=1" };
 
     for (const auto& row : rows)
     {
-        const auto start = row.control.getCentre() + juce::Point<int> (pageLeft, pageTop);
+        const auto start = row.start + juce::Point<int> (pageLeft, pageTop);
         args.addArray ({ "--editor-drag", juce::String (row.id) + "@" + juce::String (start.x) + "," + juce::String (start.y)
                                               + ":" + juce::String (row.move.x) + "," + juce::String (row.move.y) });
     }
@@ -157,7 +166,9 @@ TEST (EditorDrag, TenParametersDraggedOnTheMainPageReachTheHostAndTheAudio)
         EXPECT_TRUE (kinds.length() >= 3 && kinds.startsWithChar ('b') && kinds.endsWithChar ('e')
                      && kinds.substring (1, kinds.length() - 1).containsOnly ("s"))
             << gesture;
-        EXPECT_TRUE (gesture.endsWith ("others none")) << gesture;
+        const auto others = gesture.fromLastOccurrenceOf (", others ", false, false);
+        const auto allowed = row.alsoEdits != nullptr ? orbisk::test::HeadlessHost::vst3IdFor (row.alsoEdits) : juce::String();
+        EXPECT_TRUE (others == "none" || others == allowed) << gesture;
 
         const auto values = gesture.fromFirstOccurrenceOf ("value ", false, false).upToFirstOccurrenceOf (" (", false, false);
         const auto before = values.upToFirstOccurrenceOf (" -> ", false, false).getFloatValue();
