@@ -17,7 +17,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgl1-mesa-dev libglu1-mesa-dev
-    xvfb xauth python3 clang
+    xvfb xauth libxtst6 python3 clang
 )
 
 # Another installation (an unattended upgrade, a second session) may hold the package

@@ -404,4 +404,19 @@ void HeadlessHost::pumpMessages (int milliseconds)
         juce::Thread::sleep (1);
     }
 }
+
+bool HeadlessHost::pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (juce::jmax (0, timeoutMs));
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return done();
+
+        pumpMessages (5);
+    }
+
+    return true;
+}
 } // namespace orbisk::host

@@ -98,6 +98,8 @@ public:
 
     // Services the host's message queue for a while (parameter dispatch, async updates).
     static void pumpMessages (int milliseconds);
+    // Services it until done() holds or timeoutMs pass; returns done().
+    static bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs);
 
 private:
     HeadlessHost (std::unique_ptr<juce::AudioPluginInstance>, const juce::PluginDescription&);

@@ -6,24 +6,6 @@
 
 namespace orbisk::host
 {
-namespace
-{
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return done();
-
-        HeadlessHost::pumpMessages (5);
-    }
-
-    return true;
-}
-} // namespace
-
 EditorCycle runEditorCycle (HeadlessHost& host, int milliseconds, float resizeScale)
 {
     EditorCycle cycle;
@@ -47,7 +29,7 @@ EditorCycle runEditorCycle (HeadlessHost& host, int milliseconds, float resizeSc
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
 
-    if (! pumpUntil ([&] { return editor->isShowing() && ! editor->getBounds().isEmpty(); }, 3000))
+    if (! HeadlessHost::pumpMessagesUntil ([&] { return editor->isShowing() && ! editor->getBounds().isEmpty(); }, 3000))
     {
         cycle.error = "the editor window never showed";
         return cycle;
@@ -64,7 +46,7 @@ EditorCycle runEditorCycle (HeadlessHost& host, int milliseconds, float resizeSc
         const auto originalValue = host.getNormalised ("uiscale");
         host.setText ("uiscale", juce::String (resizeScale));
         const auto expectedWidth = static_cast<int> (1000.0f * resizeScale);
-        pumpUntil ([&] { return editor->getWidth() == expectedWidth; }, 3000);
+        HeadlessHost::pumpMessagesUntil ([&] { return editor->getWidth() == expectedWidth; }, 3000);
         cycle.resizedBounds = editor->getBounds();
 
         if (originalValue)

@@ -1,6 +1,7 @@
 // orbisk-host: renders audio through a VST3 bundle without a DAW or a display.
 
 #include "tools/headless-host/DemoSignal.h"
+#include "tools/headless-host/EditorDragSession.h"
 #include "tools/headless-host/HeadlessHost.h"
 #include "tools/headless-host/HostedEditor.h"
 #include "tools/headless-host/SignalAnalysis.h"
@@ -46,6 +47,12 @@ constexpr const char* usage = R"(usage: orbisk-host --plugin <path.vst3> [--in i
                            make it resize itself, and close it
   --editor-cycles <n>      open and close the editor n times (default 1)
   --editor-audio           keep processing audio on another thread meanwhile
+  --editor-drag <id>@<x>,<y>:<dx>,<dy>
+                           open the editor (needs a display with XTEST) and drag the real
+                           pointer from x,y (plug-in view pixels) by dx,dy; report the
+                           gesture the host received for parameter id and the change of
+                           the rendered demo signal. Repeatable: the drags run in order in
+                           one editor session (--editor <ms>: extra time open at the end)
 )";
 
 struct Options
@@ -62,6 +69,7 @@ struct Options
     int editorMs = -1;
     int editorCycles = 1;
     bool editorAudio = false;
+    std::vector<EditorDrag> drags;
 };
 
 struct UsageError
@@ -85,6 +93,27 @@ double numberArgument (const juce::String& option, const juce::String& text, dou
         throw UsageError { option + " must lie in " + juce::String (low) + ".." + juce::String (high) };
 
     return value;
+}
+
+juce::Point<int> pointArgument (const juce::String& option, const juce::String& text)
+{
+    const auto parts = juce::StringArray::fromTokens (text, ",", {});
+    if (parts.size() != 2)
+        throw UsageError { option + " needs a point x,y, not \"" + text + "\"" };
+
+    return { static_cast<int> (numberArgument (option, parts[0], -100000.0, 100000.0)),
+             static_cast<int> (numberArgument (option, parts[1], -100000.0, 100000.0)) };
+}
+
+EditorDrag dragArgument (const juce::String& option, const juce::String& text)
+{
+    const auto at = text.lastIndexOfChar ('@');
+    const auto by = text.lastIndexOfChar (':');
+    if (at <= 0 || by < at)
+        throw UsageError { option + " needs id@x,y:dx,dy, not \"" + text + "\"" };
+
+    return { text.substring (0, at).trim(), pointArgument (option, text.substring (at + 1, by)),
+             pointArgument (option, text.substring (by + 1)) };
 }
 
 std::pair<juce::String, juce::String> settingArgument (const juce::String& option, const juce::String& text)
@@ -148,11 +177,14 @@ Options parseArguments (const juce::StringArray& args)
         else if (a == "--editor")            o.editorMs = static_cast<int> (numberArgument (a, value(), 0.0, 600000.0));
         else if (a == "--editor-cycles")     o.editorCycles = static_cast<int> (numberArgument (a, value(), 1.0, 10000.0));
         else if (a == "--editor-audio")      o.editorAudio = true;
+        else if (a == "--editor-drag")       o.drags.push_back (dragArgument (a, value()));
         else throw UsageError { "unknown option \"" + a + "\"" };
     }
 
     if (o.plugin == juce::File())
         throw UsageError { "--plugin is required" };
+    if (! o.drags.empty() && (o.editorCycles != 1 || o.editorAudio))
+        throw UsageError { "--editor-drag renders between its drags: not with --editor-cycles or --editor-audio" };
     if (inputGiven && o.demo)
         throw UsageError { "give either --in or --demo" };
     if ((inputGiven || o.demo) != (o.output != juce::File()))
@@ -278,6 +310,76 @@ bool runEditorCycles (HeadlessHost& host, const Options& o)
     return ok;
 }
 
+// One editor session with the drags in order; each reports the events of its parameter and
+// the change of the demo signal. Fails when a drag could not be made or its parameter
+// saw no complete gesture.
+bool runDrags (HeadlessHost& host, const Options& o)
+{
+    DragSessionOptions options;
+    options.holdMs = juce::jmax (0, o.editorMs);
+    const auto session = runEditorDrags (host, o.drags, options);
+
+    if (! session.opened || session.error.isNotEmpty())
+    {
+        std::cerr << "orbisk-host: editor drags: " << session.error << "\n";
+        return false;
+    }
+
+    const auto& v = session.viewBounds;
+    std::cout << "editor    view " << v.getWidth() << " x " << v.getHeight() << " at " << v.getX() << "," << v.getY()
+              << " on screen\n";
+
+    const auto number = [] (float value) { return juce::String (value, 4); };
+    const auto levels = [] (const std::vector<ChannelLevels>& l, bool peak)
+    {
+        juce::StringArray text;
+        for (const auto& c : l)
+            text.add (juce::String (toDecibels (peak ? c.peak : c.rms), 2));
+        return text.joinIntoString ("/");
+    };
+
+    bool ok = true;
+    int n = 0;
+
+    for (const auto& r : session.drags)
+    {
+        const auto name = juce::String (++n) + " " + r.drag.parameter;
+        std::cout << "drag      " << name << " from " << r.drag.start.x << "," << r.drag.start.y << " by "
+                  << r.drag.offset.x << "," << r.drag.offset.y << "\n";
+
+        if (r.error.isNotEmpty())
+        {
+            std::cerr << "orbisk-host: drag " << name << ": " << r.error << "\n";
+            ok = false;
+            continue;
+        }
+
+        juce::StringArray values;
+        for (const auto& e : r.events)
+            if (e.kind == 's')
+                values.add (number (e.value));
+
+        std::cout << "gesture   " << name << ": events " << (r.events.empty() ? juce::String ("none") : r.eventKinds())
+                  << ", value " << number (r.valueBefore) << " -> " << number (r.valueAfter) << " (\"" << r.textBefore
+                  << "\" -> \"" << r.textAfter << "\"), others "
+                  << (r.otherParameters.isEmpty() ? juce::String ("none") : r.otherParameters.joinIntoString (","))
+                  << "\n";
+        std::cout << "edits     " << name << ": " << values.joinIntoString (" ") << "\n";
+        std::cout << "audio     " << name << ": RMS " << levels (r.levelsBefore, false) << " -> "
+                  << levels (r.levelsAfter, false) << " dBFS, peak " << levels (r.levelsBefore, true) << " -> "
+                  << levels (r.levelsAfter, true) << " dBFS, difference " << juce::String (toDecibels (r.difference), 2)
+                  << " dBFS (repeat " << juce::String (toDecibels (r.repeatDifference), 2) << " dBFS)\n";
+
+        if (! r.hasCompleteGesture())
+        {
+            std::cerr << "orbisk-host: drag " << name << ": no complete gesture reached the host\n";
+            ok = false;
+        }
+    }
+
+    return ok;
+}
+
 int run (const Options& o)
 {
     juce::String error;
@@ -336,8 +438,15 @@ int run (const Options& o)
 
     int status = 0;
 
-    if (o.editorMs >= 0 && ! runEditorCycles (*host, o))
+    if (! o.drags.empty())
+    {
+        if (! runDrags (*host, o))
+            status = 5;
+    }
+    else if (o.editorMs >= 0 && ! runEditorCycles (*host, o))
+    {
         status = 4;
+    }
 
     if (o.output != juce::File())
     {
