@@ -73,6 +73,7 @@ public:
     float getSustainGain() const noexcept { return sustainGain.current; }
     // Shaping gain of the last processed frame (1 while disabled).
     float getLastShapingGain() const noexcept { return lastShapingGain; }
+    float getFastEnvelope() const noexcept { return fast.envelope; }
 
 private:
     struct Follower
