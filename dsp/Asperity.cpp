@@ -101,6 +101,30 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     const Frame* in = inputs[0];
     Frame* out = outputs[0];
 
+    // An amount below -140 dB on its way to 0 lands there, so the pass-through below opens.
+    if (auto& a = smoothers[amount]; a.target == 0.0f && std::abs (a.current) < 1.0e-7f)
+        a.current = 0.0f;
+
+    if (passesThrough (in, numFrames))
+    {
+        // Amount settled at 0 with a clear de-emphasis: the full path would return the
+        // input exactly, so nothing runs and no noise is drawn.
+        std::copy_n (in, numFrames, out);
+        resting = true;
+        return;
+    }
+
+    if (resting)
+    {
+        // Waking up: the emphasis and noise filters start from silence rather than from
+        // the signal of the moment they stopped; the amount glides in from 0.
+        for (std::size_t c = 0; c < 2; ++c)
+            preEmphasis[c].reset();
+        lowpassInput.fill (0.0f);
+        lowpassOutput.fill (0.0f);
+        resting = false;
+    }
+
     for (int i = 0; i < numFrames; ++i)
     {
         for (auto& s : smoothers)
@@ -170,6 +194,20 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     }
 
     sanitise();
+}
+
+template <typename T, int Channels, int Width>
+bool Algorithm<T, Channels, Width>::passesThrough (const Frame* in, int numFrames) const noexcept
+{
+    const auto& a = smoothers[amount];
+    if (! (a.current == 0.0f && a.target == 0.0f && deEmphasis[0].isClear() && deEmphasis[1].isClear()))
+        return false;
+
+    // Huge or non-finite input takes the full path, which keeps its own handling of them.
+    for (int i = 0; i < numFrames; ++i)
+        if (! (bounded (in[i] (0)) && bounded (in[i] (1))))
+            return false;
+    return true;
 }
 
 template <typename T, int Channels, int Width>

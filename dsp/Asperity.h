@@ -75,6 +75,7 @@ public:
     void seed (std::uint32_t value) noexcept { noise.seed (value); }
 
     float getSampleRate() const noexcept { return sampleRate; }
+    bool isResting() const noexcept { return resting; }
 
 private:
     enum Smoothed
@@ -92,6 +93,8 @@ private:
     };
 
     void sanitise() noexcept;
+    // True when the full path would hand this block's input on unchanged.
+    bool passesThrough (const Frame* in, int numFrames) const noexcept;
 
     float sampleRate = 48000.0f;
     std::array<OnePoleSmoother, numSmoothed> smoothers {};
@@ -103,6 +106,7 @@ private:
     // Per-frame terms kept while their inputs stay bit-identical (NaN never matches).
     float lastFilterHz = std::numeric_limits<float>::quiet_NaN(), lowpassW = 0.0f, lowpassScale = 0.5f;
     float lastAmount = std::numeric_limits<float>::quiet_NaN(), lastSaturationPercent = 0.0f, compensation = 1.0f;
+    bool resting = false; // the last block passed through without running the noise
 };
 
 /** The "Noise" node: one Algorithm, re-tuned to the rate it is processed at; the

@@ -74,6 +74,7 @@ public:
     float getLatencyMs() const noexcept { return latencyMs; }
     void setLatencyMs (float ms) noexcept { latencyMs = ms; }
     const DelayModuleDSP<1>& getLine (int channel) const noexcept { return channel == 0 ? *left : *right; }
+    float getModDepth() const noexcept { return modDepth.current; }
 
 private:
     float sampleRate;

@@ -149,7 +149,7 @@ public:
             case glidingRead:
             {
                 const float smoothed = smoothPosition (position);
-                return interpolatedRead (line, std::clamp (smoothed, 1.0f, maxPosition));
+                return interpolatedRead (line, std::clamp (smoothed, 1.0f, maxPosition), weightCache);
             }
 
             case crossfadingRead:
@@ -168,7 +168,7 @@ public:
                 interpolatedReadPair (line,
                                       std::clamp (previousHead + y, 1.0f, maxPosition),
                                       std::clamp (newHead + y, 1.0f, maxPosition),
-                                      previous, next);
+                                      previous, next, weightCache);
                 return xfadePhase * next + (1.0f - xfadePhase) * previous;
             }
 
@@ -218,6 +218,7 @@ private:
     int delayType = -1;
 
     GrainReader grain;
+    InterpolationWeightCache weightCache;
 
     float xfadePhase = 0.0f, xfadeIncrement = 1.0f, previousHead = 1.0f, newHead = 1.0f;
 

@@ -148,6 +148,23 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     const Frame* in = inputs[0];
     Frame* out = outputs[0];
 
+    if (isSteady())
+        processSteady (in, out, numFrames, radiansPerHz);
+    else
+        processGliding (in, out, numFrames, radiansPerHz);
+
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        preFilters[c].sanitise();
+        postFilters[c].sanitise();
+        if (! (std::isfinite (highpassInput[c]) && std::isfinite (highpassOutput[c])))
+            highpassInput[c] = highpassOutput[c] = 0.0f;
+    }
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::processGliding (const Frame* in, Frame* out, int numFrames, float radiansPerHz) noexcept
+{
     for (int i = 0; i < numFrames; ++i)
     {
         const float gain = outputGain.next();
@@ -177,13 +194,49 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         }
         out[i] = result;
     }
+}
 
-    for (std::size_t c = 0; c < 2; ++c)
+template <typename T, int Channels, int Width>
+bool Algorithm<T, Channels, Width>::isSteady() const noexcept
+{
+    if (outputGain.current != outputGain.target || ! modules[0].isSteady() || ! modules[1].isSteady())
+        return false;
+    for (const auto& s : smoothers)
+        if (s.current != s.target)
+            return false;
+    return true;
+}
+
+// The gliding loop with every control at rest: the smoothers' steps would leave them as
+// they are, so the coefficients are taken once; the signal arithmetic is the same.
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::processSteady (const Frame* in, Frame* out, int numFrames, float radiansPerHz) noexcept
+{
+    const float gain = outputGain.current;
+    const auto pre = preFilters[0].coefficientsFor (smoothers[preGain].current, smoothers[preFrequency].current,
+                                                    smoothers[preQ].current);
+    const auto post = postFilters[0].coefficientsFor (smoothers[postGain].current, smoothers[postFrequency].current,
+                                                      smoothers[postQ].current);
+    const float w = smoothers[outputHighpass].current * radiansPerHz;
+    const float inverse = 1.0f / (w + 2.0f);
+    const float pole = (w - 2.0f) * inverse;
+
+    for (int i = 0; i < numFrames; ++i)
     {
-        preFilters[c].sanitise();
-        postFilters[c].sanitise();
-        if (! (std::isfinite (highpassInput[c]) && std::isfinite (highpassOutput[c])))
-            highpassInput[c] = highpassOutput[c] = 0.0f;
+        const Frame frame = in[i];
+        Frame result;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto c = (std::size_t) ch;
+            const float t = preFilters[c].process (frame (ch), pre);
+            const float d = modules[c].processSteady (t);
+            const float q = gain * postFilters[c].process (d, post);
+            const float z = 2.0f * (q - highpassInput[c]) * inverse - pole * highpassOutput[c];
+            highpassInput[c] = q;
+            highpassOutput[c] = z;
+            result (ch) = z;
+        }
+        out[i] = result;
     }
 }
 

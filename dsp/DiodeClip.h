@@ -76,6 +76,10 @@ public:
     const Module& getModule (int channel) const noexcept { return modules[(std::size_t) channel]; }
 
 private:
+    bool isSteady() const noexcept;
+    void processSteady (const Frame* in, Frame* out, int numFrames, float radiansPerHz) noexcept;
+    void processGliding (const Frame* in, Frame* out, int numFrames, float radiansPerHz) noexcept;
+
     enum Smoothed
     {
         preGain,

@@ -130,6 +130,28 @@ float DiodeClipperModuleDSP<N>::process (float input) noexcept
     if (lp != circuitLowpass || hp != circuitHighpass || scale != circuitScale)
         updateCircuit (lp, hp, scale);
 
+    return solve (u);
+}
+
+template <int N>
+bool DiodeClipperModuleDSP<N>::isSteady() const noexcept
+{
+    return drive.current == drive.target && capacitorScale.current == capacitorScale.target && lowpass.isSteady()
+           && highpass.isSteady() && static_cast<double> (lowpass.value()) == circuitLowpass
+           && static_cast<double> (highpass.value()) == circuitHighpass && capacitorScale.current == circuitScale;
+}
+
+template <int N>
+float DiodeClipperModuleDSP<N>::processSteady (float input) noexcept
+{
+    lowpass.advance();
+    highpass.advance();
+    return solve (drive.current * input);
+}
+
+template <int N>
+float DiodeClipperModuleDSP<N>::solve (float u) noexcept
+{
     auto& st = states[static_cast<std::size_t> (curve == Curve::none ? Curve::linear : curve)];
     const double ud = u;
     const double e = gamma * st.a - (1.0 - gamma) * (st.b + ud);

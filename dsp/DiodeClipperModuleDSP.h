@@ -47,6 +47,11 @@ public:
     // One sample of the (already pre-filtered) input; returns the DC-blocked circuit voltage.
     float process (float input) noexcept;
 
+    // True when no glide is moving and the circuit matches them: `processSteady` may then
+    // stand in for `process`, with the same arithmetic and without the per-sample checks.
+    bool isSteady() const noexcept;
+    float processSteady (float input) noexcept;
+
     // Clears the current circuit's wave states and the DC blocker; ramps and glides stay.
     void reset() noexcept;
 
@@ -82,6 +87,16 @@ private:
         }
 
         float value() const noexcept { return start + position * (end - start); }
+
+        bool isSteady() const noexcept { return start == end && end == target; }
+
+        // `next` of a steady glide: only the segment clock moves.
+        void advance() noexcept
+        {
+            position += step;
+            if (position >= 1.0f)
+                position = 0.0f;
+        }
     };
 
     struct WaveState
@@ -91,6 +106,7 @@ private:
 
     float cornerLimitHz() const noexcept;
     void updateCircuit (double lowpassHz, double highpassHz, float scale) noexcept;
+    float solve (float u) noexcept;
 
     LinearRamp drive, capacitorScale;
     Glide lowpass, highpass;

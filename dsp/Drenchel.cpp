@@ -129,6 +129,38 @@ void Algorithm<T, Channels, Width, Stages, Lines>::process (const Parameters& ds
     const Frame* in = inputs[0];
     Frame* out = outputs[0];
 
+    // A wet weight below -140 dB on its way to 0 lands there, so the idle path below opens.
+    if (wet.target == 0.0f && std::abs (wet.current) < 1.0e-7f)
+        wet.current = 0.0f;
+
+    // With the wet weight settled at 0 the output is exactly the aligned dry signal: the
+    // stages rest. The pre-delay lines keep filling so the wet path can open at any time.
+    if (wet.target == 0.0f && wet.current == 0.0f)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const Frame x (finiteOrZero (in[i] (0)), finiteOrZero (in[i] (1)));
+            dryLine.write (x);
+            preDelayLeft.write (x (0));
+            preDelayRight.write (x (1));
+            out[i] = dryReader.read (dryLine, dryPosition, readerLength);
+        }
+        stagesIdle = true;
+        return;
+    }
+
+    // Waking up: the stages start from silence (not from a stale tail) and their glides go
+    // on from where they rested; the wet weight fades them in from 0.
+    if (stagesIdle)
+    {
+        for (std::size_t s = 0; s < static_cast<std::size_t> (Stages); ++s)
+        {
+            stages[s]->resetLines();
+            carriers[s] = { 0.0f, 0.0f };
+        }
+        stagesIdle = false;
+    }
+
     for (int i = 0; i < numFrames; ++i)
     {
         const float w = wet.next();

@@ -72,6 +72,8 @@ public:
     // Estimated delay of the stage network per channel (ms), as of the last block.
     float getNetworkDelayMs (int channel) const noexcept { return networkDelayMs[static_cast<std::size_t> (channel & 1)]; }
     float getResidual (int channel) const noexcept { return channel == 0 ? residualLeft : residualRight; }
+    // True while a silent wet path lets the stages rest.
+    bool areStagesIdle() const noexcept { return stagesIdle; }
 
 private:
     void computeNetworkDelays() noexcept;
@@ -86,6 +88,7 @@ private:
     float readerLength;
     float residualLeft = 0.0f, residualRight = 0.0f;
     std::array<float, 2> networkDelayMs { 0.0f, 0.0f };
+    bool stagesIdle = false; // the stages skipped at least one block since they last ran
 };
 
 /** The diffusion node ("Decay"): one Algorithm per prepared integer sample rate. */

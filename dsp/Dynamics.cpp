@@ -61,7 +61,8 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         for (int c = 0; c < Channels; ++c)
         {
             // The envelope is non-negative; abs keeps a raw audio key from reaching a NaN.
-            float x = 20.0f * std::log10 (std::abs (envelope[i] (c)) + 1.0e-10f);
+            // 20 log10 through the bounded-error log2 (below 1e-5 dB at any usual level).
+            float x = 6.02059991f * approxLog2 (std::abs (envelope[i] (c)) + 1.0e-10f);
             x = x < 400.0f ? x : 400.0f; // also catches NaN
             const float y = curve.outputLevel (x);
             // 10^((y - x) / 20); the limits keep fastExp2 inside its valid range.

@@ -134,6 +134,8 @@ public:
     int getPreDelayTarget (int channel) const noexcept { return preDelayTarget[channel & 1]; }
     float getSignedGain (int channel) const noexcept { return signedGain[channel & 1]; }
     Matrix getActiveMatrix() const noexcept { return slots[static_cast<std::size_t> (front)]; }
+    float getModDepth() const noexcept { return modDepth.current; }
+    float getWalk (int lane) const noexcept { return walk[lane & 1]; }
 
     //==============================================================================
     // Audio thread, once per block: picks up a matrix that a tick has published.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -18,6 +19,28 @@ inline float fastExp2 (float y) noexcept
     float scale;
     std::memcpy (&scale, &bits, sizeof (scale));
     return p * scale;
+}
+
+// log2 x for normal, finite x > 0: exponent plus the atanh series of the mantissa folded
+// into [0.707, 1.414); the series error is below 2e-9, so what remains is float rounding
+// (about 6e-8 of the result).
+inline float approxLog2 (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    auto exponent = static_cast<int> ((bits >> 23) & 0xffu) - 127;
+    bits = (bits & 0x007fffffu) | 0x3f800000u;
+    float m;
+    std::memcpy (&m, &bits, sizeof (m));
+    if (m > 1.41421356f)
+    {
+        m *= 0.5f;
+        ++exponent;
+    }
+    const float t = (m - 1.0f) / (m + 1.0f);
+    const float t2 = t * t;
+    const float series = t * (2.88539008f + t2 * (0.961796694f + t2 * (0.577078016f + t2 * (0.412198583f + t2 * 0.320598898f))));
+    return static_cast<float> (exponent) + series;
 }
 
 // e^x through fastExp2.

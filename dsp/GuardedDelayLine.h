@@ -83,6 +83,14 @@ public:
         return tap (k) * fadeGain;
     }
 
+    // True when every tap up to offset k reads the stored value unscaled and leaves the fade
+    // state as it is, so `tap` may stand in for `read`.
+    bool isSettledOpen (int k) const noexcept
+    {
+        return fadeGain == 1.0f && fadeTarget == 1.0f
+               && writtenCount > static_cast<std::uint64_t> (k) + static_cast<std::uint64_t> (guardSamples);
+    }
+
     int size() const noexcept { return mask + 1; }
     int getGuardSamples() const noexcept { return guardSamples; }
     float getFadeGain() const noexcept { return fadeGain; }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace vlx
 {
@@ -55,11 +56,40 @@ struct InterpolationWeights
     }
 };
 
+// The weights of the last fraction asked for: a steady position (no modulation) keeps its
+// fraction, so the weights are built once instead of every sample. NaN never matches.
+struct InterpolationWeightCache
+{
+    float fraction = std::numeric_limits<float>::quiet_NaN();
+    InterpolationWeights weights { 0.0f };
+
+    const InterpolationWeights& get (float f) noexcept
+    {
+        if (! (f == fraction))
+        {
+            weights = InterpolationWeights (f);
+            fraction = f;
+        }
+        return weights;
+    }
+};
+
 // Interpolated read at a position p >= 1 (callers clamp).
 inline float interpolatedRead (GuardedDelayLine<float>& line, float p) noexcept
 {
     const int n = static_cast<int> (p);
     const InterpolationWeights weights (p - static_cast<float> (n));
+    float sum = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        sum += line.read (n - 1 + i) * weights.w[static_cast<std::size_t> (i)];
+    return sum * weights.inverseSum;
+}
+
+// The same read with the weights taken from a cache.
+inline float interpolatedRead (GuardedDelayLine<float>& line, float p, InterpolationWeightCache& cache) noexcept
+{
+    const int n = static_cast<int> (p);
+    const InterpolationWeights& weights = cache.get (p - static_cast<float> (n));
     float sum = 0.0f;
     for (int i = 0; i < 4; ++i)
         sum += line.read (n - 1 + i) * weights.w[static_cast<std::size_t> (i)];
@@ -74,6 +104,35 @@ inline void interpolatedReadPair (GuardedDelayLine<float>& line, float pa, float
     const float fa = pa - static_cast<float> (na), fb = pb - static_cast<float> (nb);
     // The two heads usually share their fraction (same time, same modulation).
     const InterpolationWeights wa (fa);
+    const InterpolationWeights wb = fb == fa ? wa : InterpolationWeights (fb);
+    float sumA = 0.0f, sumB = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        sumA += line.read (na - 1 + i) * wa.w[static_cast<std::size_t> (i)];
+        sumB += line.read (nb - 1 + i) * wb.w[static_cast<std::size_t> (i)];
+    }
+    a = sumA * wa.inverseSum;
+    b = sumB * wb.inverseSum;
+}
+
+// The pair read with cached weights; two heads at one position on a settled line (the
+// usual case between crossfades) read the taps once, with the same arithmetic.
+inline void interpolatedReadPair (GuardedDelayLine<float>& line, float pa, float pb, float& a, float& b,
+                                  InterpolationWeightCache& cache) noexcept
+{
+    const int na = static_cast<int> (pa), nb = static_cast<int> (pb);
+    const float fa = pa - static_cast<float> (na), fb = pb - static_cast<float> (nb);
+    const InterpolationWeights& wa = cache.get (fa);
+
+    if (pa == pb && line.isSettledOpen (na + 2))
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < 4; ++i)
+            sum += line.tap (na - 1 + i) * wa.w[static_cast<std::size_t> (i)];
+        a = b = sum * wa.inverseSum;
+        return;
+    }
+
     const InterpolationWeights wb = fb == fa ? wa : InterpolationWeights (fb);
     float sumA = 0.0f, sumB = 0.0f;
     for (int i = 0; i < 4; ++i)

@@ -81,6 +81,34 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     const Frame* in = inputs[0];
     Frame* out = outputs[0];
 
+    // Both gains resting at exactly 1: the softmax weighs 1 against 1, which is exactly 1
+    // whatever the envelopes say, so only the followers run (they must be current when a
+    // gain moves again) and the weighing is skipped.
+    if (dsp.enabled && transientGain.current == 1.0f && transientGain.target == 1.0f && sustainGain.current == 1.0f
+        && sustainGain.target == 1.0f)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const float gainOut = outputGain.next();
+            transientGain.next();
+            sustainGain.next();
+            sharpness.next();
+            slowGain.next();
+
+            const Frame x = in[i];
+            const float level = std::max (std::abs (x (0)), std::abs (x (1)));
+            fast.follow (level, fastRelease, fastAttack);
+            slow.follow (level, slowRelease, slowAttack);
+
+            out[i] = x * (1.0f * gainOut);
+        }
+        lastShapingGain = 1.0f;
+        weighingSkipped = true;
+        sanitise();
+        return;
+    }
+    weighingSkipped = false;
+
     for (int i = 0; i < numFrames; ++i)
     {
         const float gainOut = outputGain.next();

@@ -73,6 +73,8 @@ public:
     float getSustainGain() const noexcept { return sustainGain.current; }
     // Shaping gain of the last processed frame (1 while disabled).
     float getLastShapingGain() const noexcept { return lastShapingGain; }
+    float getFastEnvelope() const noexcept { return fast.envelope; }
+    bool wasWeighingSkipped() const noexcept { return weighingSkipped; }
 
 private:
     struct Follower
@@ -91,6 +93,7 @@ private:
     Follower fast, slow;
     OnePoleSmoother outputGain, transientGain, sustainGain, sharpness, slowGain;
     float lastShapingGain = 1.0f;
+    bool weighingSkipped = false; // the last block's gains made the weighing exactly 1
 };
 
 /** Transient shaper node; one Algorithm, re-tuned to the rate it is processed at. */

@@ -136,5 +136,10 @@ void defaultSettings (benchmark::State& state) { processorBench (state, false); 
 void busySettings (benchmark::State& state) { processorBench (state, true); }
 } // namespace
 
-BENCHMARK (defaultSettings)->Arg (32)->Arg (128)->Arg (512)->Arg (2048)->Unit (benchmark::kMillisecond);
-BENCHMARK (busySettings)->Arg (32)->Arg (128)->Arg (512)->Arg (2048)->Unit (benchmark::kMillisecond);
+BENCHMARK (defaultSettings)->Arg (32)->Arg (64)->Arg (128)->Arg (512)->Unit (benchmark::kMillisecond);
+BENCHMARK (busySettings)->Arg (32)->Arg (64)->Arg (128)->Arg (512)->Unit (benchmark::kMillisecond);
+
+// Fixed work for instruction counting under callgrind (toggle collection on processBlock):
+// two seconds of audio, independent of timing noise on a shared machine.
+BENCHMARK (defaultSettings)->Name ("countDefault")->Arg (32)->Arg (512)->Iterations (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (busySettings)->Name ("countBusy")->Arg (32)->Arg (512)->Iterations (2)->Unit (benchmark::kMillisecond);

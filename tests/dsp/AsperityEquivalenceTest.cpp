@@ -1,0 +1,153 @@
+// The noise stage against its slow reference form (tests/dsp/reference): with the same
+// seed, record and input the outputs are bit-identical while the amount is above 0 or
+// settled at 0. After a rest the noise sequence and the filter memories differ (nothing
+// was drawn while resting), so there the statistics must match instead.
+#include "reference/AsperityReference.h"
+
+#include "SignalProbe.h"
+#include "support/NoAllocationScope.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace
+{
+using Algorithm = vlx::Asperity::Algorithm<float, 2, 1>;
+using Parameters = vlx::Asperity::DspParameters<float, 2, 1>;
+using Frame = Eigen::Array<float, 2, 1>;
+
+Parameters record (float amount, float filterHz, float mod, float hiss, float saturation, float crush)
+{
+    Parameters p;
+    p.amountPercent = amount;
+    p.amountScale = 1.0f;
+    p.noiseFilterHz = filterHz;
+    p.bitDepth = 6.0f;
+    p.modNoisePercent = mod;
+    p.hissPercent = hiss;
+    p.saturationPercent = saturation;
+    p.crushPercent = crush;
+    p.reservedA = p.reservedB = 0.0f;
+    p.emphasisDb = 10.0f;
+    return p;
+}
+
+struct Renders
+{
+    std::vector<Frame> input, optimised, reference;
+
+    std::vector<float> channel (const std::vector<Frame>& v, int c) const
+    {
+        std::vector<float> x (v.size());
+        for (std::size_t i = 0; i < v.size(); ++i)
+            x[i] = v[i] (c);
+        return x;
+    }
+};
+
+Renders render (Parameters p, int frames, int block, const std::function<void (int, Parameters&)>& change = {})
+{
+    Algorithm optimised;
+    reference::asperity::Noise slow;
+    optimised.tune (48000.0f);
+    slow.tune (48000.0f);
+    optimised.seed (5u);
+    slow.seed (5u);
+
+    juce::Random random (3);
+    Renders r { std::vector<Frame> ((std::size_t) frames), std::vector<Frame> ((std::size_t) frames),
+                std::vector<Frame> ((std::size_t) frames) };
+    for (std::size_t i = 0; i < r.input.size(); ++i)
+        r.input[i] = Frame (0.4f * std::sin (0.031f * (float) i) + 0.1f * (random.nextFloat() - 0.5f),
+                            0.3f * std::sin (0.017f * (float) i));
+
+    vlx::Asperity::DspMeters meters;
+    for (int pos = 0; pos < frames; pos += block)
+    {
+        const int n = std::min (block, frames - pos);
+        if (change)
+            change (pos, p);
+        const Frame* inputs[] = { r.input.data() + pos };
+        Frame* outputs[] = { r.optimised.data() + pos };
+        optimised.process (p, meters, n, inputs, outputs, nullptr, pos == 0);
+        slow.process (p, n, r.input.data() + pos, r.reference.data() + pos, pos == 0);
+    }
+    return r;
+}
+
+double maxDifference (const Renders& r, int begin, int end)
+{
+    double d = 0.0;
+    for (int i = begin; i < end; ++i)
+        d = std::max (d, (double) (r.optimised[(std::size_t) i] - r.reference[(std::size_t) i]).abs().maxCoeff());
+    return d;
+}
+} // namespace
+
+TEST (AsperityEquivalence, IdenticalToTheReferenceWithNoiseOnOrSettledOff)
+{
+    const Parameters cases[] = {
+        record (100, 666, 100, 0, 0, 0),  // GRIT
+        record (35, 3000, 30, 0, 100, 0), // GRIME
+        record (60, 3000, 0, 0, 0, 100),  // BIT
+        record (100, 3000, 15, 100, 0, 0), // HISS
+        record (0, 666, 100, 0, 0, 0),
+        record (0, 3000, 15, 100, 0, 0),
+    };
+    for (const auto& p : cases)
+        for (const int block : { 128, 32 })
+        {
+            const auto r = render (p, 24000, block);
+            EXPECT_EQ (maxDifference (r, 0, 24000), 0.0) << "amount " << p.amountPercent << " hiss " << p.hissPercent;
+        }
+}
+
+TEST (AsperityEquivalence, AfterARestTheNoiseHasTheReferenceStatistics)
+{
+    // Off for the first half second, then HISS at 100 %: the added noise has the
+    // reference's level and tilt within 0.3 dB, and the switch-on does not click.
+    const std::function<void (int, Parameters&)> change = [] (int pos, Parameters& p) {
+        p.amountPercent = pos >= 24000 ? 100.0f : 0.0f;
+    };
+    const auto r = render (record (0, 3000, 15, 100, 0, 0), 4 * 48000, 128, change);
+    EXPECT_EQ (maxDifference (r, 0, 24000), 0.0);
+
+    const auto x = r.channel (r.input, 0);
+    std::vector<float> added[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto y = r.channel (k == 0 ? r.optimised : r.reference, 0);
+        added[k].resize (y.size());
+        for (std::size_t i = 0; i < y.size(); ++i)
+            added[k][i] = y[i] - x[i];
+    }
+    const auto band = [&] (int k, double lo, double hi) {
+        return signalprobe::bandVariance (added[k], 48000.0, 48000, added[k].size(), lo, hi);
+    };
+    for (const auto& [lo, hi] : { std::pair { 200.0, 2000.0 }, std::pair { 5000.0, 7000.0 }, std::pair { 15000.0, 20000.0 } })
+        EXPECT_NEAR (10.0 * std::log10 (band (0, lo, hi) / band (1, lo, hi)), 0.0, 0.3) << lo << " Hz";
+
+    EXPECT_LT (signalprobe::maxAbs (added[0], 24000, 24480), 2.0f * signalprobe::maxAbs (added[1], 24000, 24480) + 1.0e-3f);
+}
+
+TEST (AsperityEquivalence, RestingAndWakingAllocateNothing)
+{
+    Algorithm a;
+    a.tune (48000.0f);
+    auto p = record (0, 3000, 15, 100, 0, 0);
+    std::vector<Frame> in (128, Frame (0.25f, -0.25f)), out (128);
+    const Frame* inputs[] = { in.data() };
+    Frame* outputs[] = { out.data() };
+    vlx::Asperity::DspMeters meters;
+    const NoAllocationScope noAllocation;
+    a.process (p, meters, 128, inputs, outputs, nullptr, true);
+    EXPECT_TRUE (a.isResting());
+    p.amountPercent = 50.0f;
+    a.process (p, meters, 128, inputs, outputs, nullptr, false);
+    EXPECT_FALSE (a.isResting());
+    EXPECT_EQ (noAllocation.violations(), 0);
+}

@@ -1,0 +1,88 @@
+// The bounded-error logarithm, alone and inside the dynamics stage that takes it per
+// sample, against the slow reference form in tests/dsp/reference that calls std::log10.
+// Bound: 2e-5 of the reference per sample (relative, with a floor far below audibility).
+#include "reference/DynamicsReference.h"
+
+#include "dsp/Dynamics.h"
+#include "dsp/FastMath.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using Frame = Eigen::Array<float, 2, 1>;
+constexpr double bound = 2.0e-5;
+
+double relativeError (double value, double reference, double floor)
+{
+    return std::abs (value - reference) / std::max (std::abs (reference), floor);
+}
+
+// A signal with quiet and loud passages, silence, and a jump, the same every run.
+std::vector<Frame> testSignal (int frames)
+{
+    juce::Random random (17);
+    std::vector<Frame> x ((std::size_t) frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        const float envelope = (i / 6000) % 3 == 0 ? 0.001f : ((i / 6000) % 3 == 1 ? 0.7f : 0.0f);
+        x[(std::size_t) i] = Frame (envelope * std::sin (0.05f * (float) i) + envelope * 0.3f * (random.nextFloat() - 0.5f),
+                                    envelope * (random.nextFloat() - 0.5f));
+    }
+    return x;
+}
+} // namespace
+
+TEST (BoundedMath, LogarithmStaysWithinItsBound)
+{
+    double worst = 0.0;
+    for (float x = 1.0e-30f; x < 1.0e30f; x *= 1.0137f)
+        worst = std::max (worst, std::abs ((double) vlx::approxLog2 (x) - std::log2 ((double) x)) / std::max (1.0, std::abs (std::log2 ((double) x))));
+    EXPECT_LT (worst, 2.0e-7) << "relative to the result, absolute below one octave";
+}
+
+TEST (BoundedMath, DynamicsMatchesItsReference)
+{
+    struct Case
+    {
+        float threshold, lower, upper, knee, makeup;
+    };
+    const Case cases[] = { { -30.0f, 1.0f, 0.25f, 6.0f, 9.0f }, { -50.0f, 2.0f, 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 1.0f, 0.0f, 0.0f } };
+    const auto audio = testSignal (48000);
+    std::vector<Frame> key (audio.size());
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = audio[i].abs() + Frame (1.0e-7f, 0.0f);
+    for (const auto& c : cases)
+    {
+        vlx::Dynamics::Algorithm<float, 2, 1> fast;
+        reference::dynamics::Algorithm<float, 2, 1> slow;
+        vlx::Dynamics::DspParameters<float, 2, 1> p;
+        reference::dynamics::DspParameters<float, 2, 1> r;
+        p.thresholdDb = r.thresholdDb = c.threshold;
+        p.lowerSlope = r.lowerSlope = c.lower;
+        p.upperSlope = r.upperSlope = c.upper;
+        p.kneeDb = r.kneeDb = c.knee;
+        p.makeupDb = r.makeupDb = c.makeup;
+        vlx::Dynamics::DspMeters m;
+        reference::dynamics::DspMeters n;
+        double worst = 0.0;
+        std::vector<Frame> a (128), b (128);
+        for (std::size_t pos = 0; pos < audio.size(); pos += 128)
+        {
+            const Frame* inputs[] = { audio.data() + pos, key.data() + pos };
+            Frame* fastOut[] = { a.data() };
+            Frame* slowOut[] = { b.data() };
+            fast.process (p, m, 128, inputs, fastOut, nullptr, pos == 0);
+            slow.process (r, n, 128, inputs, slowOut, nullptr, pos == 0);
+            for (int i = 0; i < 128; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    worst = std::max (worst, relativeError (a[(std::size_t) i] (ch), b[(std::size_t) i] (ch), 1.0e-6));
+        }
+        EXPECT_LT (worst, bound) << "threshold " << c.threshold;
+    }
+}

@@ -1,0 +1,225 @@
+#pragma once
+
+// The delay line module as it was before its weight cache existed: the slow reference
+// that the optimised module must match sample for sample.
+#include "dsp/DelayModuleDSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace reference
+{
+// A 32-second single-channel delay line with three read modes: 0 grain crossfades,
+// 4 gliding interpolated read, 5 two-head crossfade with interpolation. Built at
+// prepare time (allocates); `process` runs one sample on the audio thread.
+template <int N>
+class DelayModuleDSP : public vlx::ModuleDSPBase<N, DelayModuleDSP<N>>
+{
+    static_assert (N == 1, "the delay line is used as a single-channel module");
+    using Base = vlx::ModuleDSPBase<N, DelayModuleDSP<N>>;
+
+public:
+    enum ReadMode
+    {
+        grainRead = 0,
+        glidingRead = 4,
+        crossfadingRead = 5
+    };
+
+    static constexpr float maxDelayMs = 32000.0f;
+    static constexpr float fadeSeconds = 0.075f;
+
+    // Allocates the line (2^21 floats at 44.1/48 kHz).
+    explicit DelayModuleDSP (double rate = 48000.0) : Base (rate)
+    {
+        for (auto* name : { "Input", "Chorus", "Delay Mod", "Size Mode" })
+            this->addInput (name);
+        this->addOutput ("Output");
+        this->addParameter ("Delay Amount", "mS", 0.0f, 32000.0f, 500.0f);
+        this->addParameter ("Grain Size", "mS", 0.0f, 500.0f, 3.0f);
+        this->addParameter ("Slew Rate", "mS/mS", 0.01f, 1000.0f, 1.0f);
+        this->addParameter ("Delay Mod Amount", "mS", 0.0f, 1000.0f, 1000.0f);
+        this->addParameter ("Damping", "", 0.0f, 2.0f, 0.0f);
+        this->addParameter ("Delay Type", "", 0.0f, 0.0f, 0.0f);
+
+        const auto sr = static_cast<float> (rate);
+        line.resize (vlx::GuardedDelayLine<float>::capacityFor (maxDelayMs, rate));
+        line.setGuard (static_cast<int> (std::lround ((fadeSeconds + 0.025) * rate)),
+                       vlx::smoothingCoefficient (fadeSeconds, sr));
+
+        // Bilinear one-pole at 5 Hz for the read position of modes 4 and 5.
+        const float x = (1.0f / sr) * 10.0f * 3.14159265f;
+        const float g = 1.0f / (2.0f + x);
+        smootherB = g * x;
+        smootherA = (x - 2.0f) * g;
+
+        setDelayAmount (500.0f);
+        snapDelay();
+        setGrainSize (3.0f);
+        setSlewRate (1.0f);
+        setModAmount (1000.0f);
+        modDepth.current = modDepth.target;
+        modDepth.step = 100.0f;
+        damping = 0.0f;
+        setDelayType (0.0f);
+    }
+
+    virtual int getModuleKind() const { return 10; }
+
+    void setDelayAmount (float ms) noexcept
+    {
+        delayAmountMs = ms;
+        delay.target = msToSamples (ms);
+    }
+
+    void snapDelay() noexcept { delay.current = delay.target; }
+
+    // 0 gives an infinite step: the delay jumps.
+    void setSlewRate (float value) noexcept
+    {
+        slewRate = value;
+        delay.step = 1.0f / value;
+    }
+
+    void setModAmount (float ms) noexcept
+    {
+        modAmountMs = ms;
+        modDepth.target = msToSamples (ms);
+    }
+
+    void snapModDepth() noexcept { modDepth.current = modDepth.target; }
+
+    void setGrainSize (float ms) noexcept
+    {
+        grainSizeMs = ms;
+        grainLength = grainLengthScale = msToSamples (ms);
+    }
+
+    // A change of mode clears the position smoother so the new mode starts clean.
+    void setDelayType (float value) noexcept
+    {
+        delayTypeValue = value;
+        const int type = static_cast<int> (value);
+        if (type != delayType)
+        {
+            smoothedPosition = 0.0;
+            previousPositionInput = 0.0;
+            delayType = type;
+        }
+    }
+
+    void resetLine() noexcept { line.resetLine(); }
+
+    int getDelayType() const noexcept { return delayType; }
+    float getCurrentDelay() const noexcept { return delay.current; }
+    float getTargetDelay() const noexcept { return delay.target; }
+    float getModDepthTarget() const noexcept { return modDepth.target; }
+    float getGrainLength() const noexcept { return grainLength; }
+    const vlx::GuardedDelayLine<float>& getLine() const noexcept { return line; }
+
+    // Port form: four inputs in port order, one output.
+    void process (const float* inputs, float* output) noexcept
+    {
+        *output = processSample (inputs[0], inputs[1], inputs[2], inputs[3]);
+    }
+
+    float processSample (float input, float chorus, float delayMod = 0.0f, float sizeMode = 0.0f) noexcept
+    {
+        if (delayType == crossfadingRead)
+            delay.snap();
+        else
+            delay.next();
+        modDepth.next();
+
+        line.write (input);
+
+        const float current = delay.current;
+        const float twice = 2.0f * current;
+        const float base = std::clamp (current + current * delayMod, 0.0f, twice);
+        const float position = std::min (twice, base + chorus * std::min (modDepth.current, base));
+        const float maxPosition = static_cast<float> (line.size() - 1);
+
+        switch (delayType)
+        {
+            case grainRead:
+                return grain.read (line, position, grainSpan (sizeMode));
+
+            case glidingRead:
+            {
+                const float smoothed = smoothPosition (position);
+                return vlx::interpolatedRead (line, std::clamp (smoothed, 1.0f, maxPosition));
+            }
+
+            case crossfadingRead:
+            {
+                xfadePhase += xfadeIncrement;
+                if (xfadePhase >= 1.0f)
+                {
+                    xfadePhase -= 1.0f;
+                    const float length = std::clamp (grainSpan (sizeMode), 1.0f, maxPosition);
+                    xfadeIncrement = 1.0f / length;
+                    previousHead = newHead;
+                    newHead = std::clamp (current, 1.0f, maxPosition);
+                }
+                const float y = smoothPosition (position - current);
+                float previous = 0.0f, next = 0.0f;
+                vlx::interpolatedReadPair (line,
+                                      std::clamp (previousHead + y, 1.0f, maxPosition),
+                                      std::clamp (newHead + y, 1.0f, maxPosition),
+                                      previous, next);
+                return xfadePhase * next + (1.0f - xfadePhase) * previous;
+            }
+
+            default:
+                return 0.0f;
+        }
+    }
+
+    // Current value of a parameter, by index in the parameter table.
+    float getParameterValue (int index) const noexcept
+    {
+        const float values[] = { delayAmountMs, grainSizeMs, slewRate, modAmountMs, damping, delayTypeValue };
+        return index >= 0 && index < 6 ? values[index] : 0.0f;
+    }
+
+private:
+    // ms x 0.001 x rate, rounded once (in double) so whole-sample times stay whole.
+    float msToSamples (float ms) const noexcept
+    {
+        return static_cast<float> (static_cast<double> (ms) * 0.001 * this->sampleRate);
+    }
+
+    float grainSpan (float sizeMode) const noexcept
+    {
+        return std::min (2.0f * grainLength, grainLength + grainLengthScale * sizeMode);
+    }
+
+    // y = B (x + x1) - A y1 with A = 2B - 1, written as y1 + B (x + x1 - 2 y1) and kept in
+    // double: the 5 Hz step is tiny (B ~ 3e-4), so a float state stalls up to a sample
+    // short of a steady position of a second or so, and the direct form's DC gain misses
+    // 1 by about 1e-4; either shifts a steady echo off its sample.
+    float smoothPosition (float position) noexcept
+    {
+        const auto x = static_cast<double> (position);
+        smoothedPosition += static_cast<double> (smootherB) * (x + previousPositionInput - 2.0 * smoothedPosition);
+        previousPositionInput = x;
+        return static_cast<float> (smoothedPosition);
+    }
+
+    vlx::GuardedDelayLine<float> line;
+
+    float delayAmountMs = 500.0f, grainSizeMs = 3.0f, slewRate = 1.0f, modAmountMs = 1000.0f, damping = 0.0f, delayTypeValue = 0.0f;
+
+    vlx::LinearRamp delay;    // samples, step = 1 / slewRate
+    vlx::LinearRamp modDepth; // samples, at most 100 per sample
+    float grainLength = 0.0f, grainLengthScale = 0.0f;
+    int delayType = -1;
+
+    vlx::GrainReader grain;
+
+    float xfadePhase = 0.0f, xfadeIncrement = 1.0f, previousHead = 1.0f, newHead = 1.0f;
+
+    float smootherA = 0.0f, smootherB = 0.0f;
+    double smoothedPosition = 0.0, previousPositionInput = 0.0;
+};
+} // namespace reference
