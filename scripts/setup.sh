@@ -55,7 +55,9 @@ if ((${#missing[@]})); then
 fi
 
 launcher=()
-command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# Paths below the project are hashed relative to it, so another clone reuses the cache.
+ccache_launcher="env;CCACHE_BASEDIR=$here;CCACHE_NOHASHDIR=1;ccache"
+command -v ccache >/dev/null 2>&1 && launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=$ccache_launcher" "-DCMAKE_C_COMPILER_LAUNCHER=$ccache_launcher")
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 target_args=()
 ((${#targets[@]})) && target_args=(--target "${targets[@]}")
