@@ -194,7 +194,7 @@ for target in "${targets[@]}"; do
     read -r e0 f0 c0 <<<"${before[$target]}"
     read -r e1 f1 c1 <<<"${after[$target]}"
     printf '%-18s %8s %14s %10s %20s %20s %16s\n' "$target" "${status[$target]}" "$executed" "$rate" \
-        "$e0 -> $e1 (+$((e1 - e0)))" "$f0 -> $f1 (+$((f1 - f0)))" "$c0 -> $c1"
+        "$e0 -> $e1 ($(printf '%+d' $((e1 - e0))))" "$f0 -> $f1 ($(printf '%+d' $((f1 - f0))))" "$c0 -> $c1"
     [ "${status[$target]}" = ok ] || failed+=("$target")
 done
 
