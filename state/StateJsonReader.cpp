@@ -1,5 +1,6 @@
 #include "state/StateJsonReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -115,6 +116,26 @@ int escapedUnit (juce::String::CharPointerType p) noexcept
     }
 
     return unit;
+}
+
+// Whether every number in value is finite; depth bounds the recursion like the text check.
+bool allNumbersFinite (const juce::var& value, int depth)
+{
+    if (value.isDouble())
+        return std::isfinite (static_cast<double> (value));
+
+    if (depth < 0)
+        return true;
+
+    if (const auto* array = value.getArray())
+        return std::all_of (array->begin(), array->end(), [depth] (const juce::var& v) { return allNumbersFinite (v, depth - 1); });
+
+    if (auto* object = value.getDynamicObject())
+        for (const auto& property : object->getProperties())
+            if (! allNumbersFinite (property.value, depth - 1))
+                return false;
+
+    return true;
 }
 } // namespace
 
@@ -250,6 +271,11 @@ juce::var StateJsonReader::parse (const juce::String& text, const Limits& limits
     if (reason.isEmpty())
         if (const auto result = juce::JSON::parse (joinSurrogatePairs (text), parsed); result.failed())
             reason = result.getErrorMessage();
+
+    // A literal beyond the double range reads as an infinity, which no JSON text can hold:
+    // it would be written back as null, and the value would change on the next save.
+    if (reason.isEmpty() && ! allNumbersFinite (parsed, limits.maxDepth))
+        reason = "number out of range";
 
     if (reason.isNotEmpty())
     {

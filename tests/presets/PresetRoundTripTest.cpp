@@ -62,3 +62,20 @@ TEST (PresetRoundTrip, AuthorAddressSurvivesSaving)
         EXPECT_EQ (back->hash, original->hash) << c.name;
     }
 }
+
+TEST (PresetRoundTrip, NumbersBeyondTheDoubleRangeAreRefused)
+{
+    // An infinity has no JSON form: saved, it would come back as null.
+    TemporaryFolder folder;
+    const auto file = folder.write ("in.vlx", R"({"preset_version": "1.0.0", "processor_state": {"plugin_id": 1491e308}})");
+
+    try
+    {
+        read (file);
+        FAIL() << "accepted";
+    }
+    catch (const Preset::ReadError& e)
+    {
+        EXPECT_STREQ (e.what(), "not a valid preset file");
+    }
+}

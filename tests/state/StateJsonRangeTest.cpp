@@ -1,0 +1,30 @@
+#include "state/StateJsonReader.h"
+
+#include <gtest/gtest.h>
+
+// Found by fuzzing the preset writer and reader together: a number literal beyond the double
+// range read as an infinity, which the writers can only give back as null.
+
+TEST (StateJsonRange, RefusesNumbersBeyondTheDoubleRange)
+{
+    const StateJsonReader::Limits limits { 1024 * 1024, 32 };
+
+    struct Case { const char* name; juce::String text; bool accepted; };
+    const Case cases[] = {
+        { "largest double",        R"({"a": 1.7976931348623157e308})", true },
+        { "underflow reads as 0",  R"({"a": 1e-400})", true },
+        { "overflowing exponent",  R"({"a": 1491e308})", false },
+        { "negative overflow",     R"({"a": -2e308})", false },
+        { "deep in an array",      R"({"a": [1, {"b": [1e309]}]})", false },
+        { "overflow in a text",    R"({"a": "1e999"})", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        const auto parsed = StateJsonReader::parse (c.text, limits, &error);
+        EXPECT_EQ (parsed.isObject(), c.accepted) << c.name << ": " << error;
+        if (! c.accepted)
+            EXPECT_EQ (error, "number out of range") << c.name;
+    }
+}
