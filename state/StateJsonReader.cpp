@@ -235,7 +235,9 @@ juce::String StateJsonReader::checkText (const juce::String& text, const Limits&
         {
             depth = std::max (0, depth - 1);
         }
-        else if (isDigit (c) && ! isDigit (previous) && previous != '.')
+        // Digits after a point are a fraction only when a digit came before the point: the
+        // framework reads a number that starts with a point ("-.5") as one integer.
+        else if (isDigit (c) && ! isDigit (previous) && ! (previous == '.' && isDigit (beforePrevious)))
         {
             const bool exponent = previous == 'e' || previous == 'E'
                                   || ((previous == '+' || previous == '-') && (beforePrevious == 'e' || beforePrevious == 'E'));

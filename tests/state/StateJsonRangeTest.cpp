@@ -28,3 +28,21 @@ TEST (StateJsonRange, RefusesNumbersBeyondTheDoubleRange)
             EXPECT_EQ (error, "number out of range") << c.name;
     }
 }
+
+TEST (StateJsonRange, CountsDigitsAfterALeadingPointAsAnInteger)
+{
+    // The framework reads "-.5" as an integer whose first digit is the point itself, so a long
+    // run of digits after a leading point overflowed its integer accumulator.
+    const StateJsonReader::Limits limits { 1024 * 1024, 32 };
+
+    struct Case { const char* name; juce::String text; bool accepted; };
+    const Case cases[] = {
+        { "long fraction",                   R"({"a": -0.00000003082126730375666783})", true },
+        { "long run after a leading point",  R"({"a": -.00000003082126730375666783})", false },
+        { "with white space before it",      R"({"a": - .1234567890123456789})", false },
+        { "short run after a leading point", R"({"a": [-.5, 1]})", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (StateJsonReader::checkText (c.text, limits).isEmpty(), c.accepted) << c.name;
+}
