@@ -265,8 +265,11 @@ juce::String StateJsonReader::checkText (const juce::String& text, const Limits&
     return {};
 }
 
-juce::var StateJsonReader::parse (const juce::String& text, const Limits& limits, juce::String* error)
+juce::var StateJsonReader::parse (const juce::String& fullText, const Limits& limits, juce::String* error)
 {
+    // The text ends at its first zero character, as the check below sees it: the framework's
+    // parser alone reads on past a zero that follows a minus sign.
+    const juce::String text (fullText.getCharPointer());
     auto reason = checkText (text, limits);
 
     juce::var parsed;

@@ -46,3 +46,20 @@ TEST (StateJsonRange, CountsDigitsAfterALeadingPointAsAnInteger)
     for (const auto& c : cases)
         EXPECT_EQ (StateJsonReader::checkText (c.text, limits).isEmpty(), c.accepted) << c.name;
 }
+
+TEST (StateJsonRange, TextEndsAtItsFirstZeroCharacter)
+{
+    // Text read from a file may hold zero bytes. The framework's parser read on past one that
+    // followed a minus sign, into digits the text check had never seen.
+    const StateJsonReader::Limits limits { 1024 * 1024, 32 };
+    const char bytes[] = "{\"a\": -\0" "0, \"b\": [1, 5555555555555555555555555555]}";
+    const auto text = juce::String::createStringFromData (bytes, static_cast<int> (sizeof (bytes) - 1));
+
+    juce::String error;
+    EXPECT_TRUE (StateJsonReader::parse (text, limits, &error).isVoid());
+    EXPECT_TRUE (error.isNotEmpty());
+
+    const char valid[] = "{\"a\": 1}\0{\"b\": -\0" "5555555555555555555555555555}";
+    const auto parsed = StateJsonReader::parse (juce::String::createStringFromData (valid, static_cast<int> (sizeof (valid) - 1)), limits);
+    EXPECT_EQ (static_cast<int> (parsed["a"]), 1);
+}
