@@ -235,6 +235,16 @@ juce::String StateJsonReader::checkText (const juce::String& text, const Limits&
         {
             depth = std::max (0, depth - 1);
         }
+        else if (c == '-')
+        {
+            // The framework takes whatever follows a minus sign (after white space) for the
+            // first digit of an integer, so "-x0000..." would reach its accumulator unchecked.
+            auto next = p;
+            while (juce::CharacterFunctions::isWhitespace (*next))
+                ++next;
+            if (! isDigit (*next))
+                return "malformed number";
+        }
         // Digits after a point are a fraction only when a digit came before the point: the
         // framework reads a number that starts with a point ("-.5") as one integer.
         else if (isDigit (c) && ! isDigit (previous) && ! (previous == '.' && isDigit (beforePrevious)))

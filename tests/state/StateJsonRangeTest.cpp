@@ -40,7 +40,9 @@ TEST (StateJsonRange, CountsDigitsAfterALeadingPointAsAnInteger)
         { "long fraction",                   R"({"a": -0.00000003082126730375666783})", true },
         { "long run after a leading point",  R"({"a": -.00000003082126730375666783})", false },
         { "with white space before it",      R"({"a": - .1234567890123456789})", false },
-        { "short run after a leading point", R"({"a": [-.5, 1]})", true },
+        { "short run after a leading point", R"({"a": [-.5, 1]})", false },
+        { "other character after a minus",  R"({"a": - \u0304000000000000000000000095550514})", false },
+        { "minus in an exponent",            R"({"a": [-1.5e-3, - 2]})", true },
     };
 
     for (const auto& c : cases)
