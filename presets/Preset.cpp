@@ -182,6 +182,11 @@ Preset* Preset::fromFile (const juce::File& file, const Hasher& hasher, const Va
         auto url = creatorObject[PresetKeys::authorUrl].toString().trim();
         if (! url.startsWith ("http"))
             url = "http://" + url;
+
+        // Only the address (up to the query or anchor) is written back, and read back trimmed:
+        // white space at its end is dropped here already, so saving keeps the address.
+        if (const auto addressEnd = url.indexOfAnyOf ("?#"); addressEnd >= 0)
+            url = url.substring (0, addressEnd).trimEnd() + url.substring (addressEnd);
         authorUrl = juce::URL (url);
 
         if (const auto* tagArray = creatorObject[PresetKeys::tags].getArray())

@@ -1,17 +1,60 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (tools/fuzz) with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer in their own build directory, then runs each target for a
-# bounded time from its seed corpus. Fails on any crash, hang, leak or sanitizer report;
-# reproducers are kept in <build>/fuzz-artifacts/<target>/.
-# Usage: scripts/fuzz.sh [seconds per target, default 60]
+# UndefinedBehaviorSanitizer in their own build directory and runs them from their seed
+# corpus. Fails on any crash, hang, leak or sanitizer report; reproducers are kept in
+# <build>/fuzz-artifacts/<target>/. The summary gives, per target, the inputs executed and
+# the coverage of its corpus before and after the run.
+#
+# Usage:
+#   scripts/fuzz.sh [seconds]                      bounded run (CI): each target in turn,
+#                                                  one job, default 60 s per target
+#   scripts/fuzz.sh long <seconds> <jobs> [target...]
+#                                                  long run: the targets at once, each with
+#                                                  <jobs> fuzzing processes for <seconds>
+#   scripts/fuzz.sh merge [target...]              adds to the seed corpus in the repository
+#                                                  the inputs of the build's corpus that reach
+#                                                  new coverage (libFuzzer -merge=1)
+# Long runs share the machine: start them under nice, e.g. nice -n 10 scripts/fuzz.sh long 3600 2.
 #   ORBISK_FUZZ_BUILD  build directory (default build-fuzz in the repository)
 #   ORBISK_FUZZ_JOBS   parallel compile jobs (default: all cores)
 set -euo pipefail
+# The whole script is one function, read before it runs: editing the file while a long run
+# is going cannot change what that run does.
+main() {
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORBISK_FUZZ_BUILD:-$here/build-fuzz}"
-seconds="${1:-60}"
-jobs="${ORBISK_FUZZ_JOBS:-$(nproc)}"
-targets=(host_state preset_reader)
+all_targets=(host_state preset_reader preset_roundtrip)
+
+usage() { sed -n '7,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+is_count() { [[ "$1" =~ ^[0-9]+$ ]] && [ "$1" -gt 0 ]; }
+
+mode=ci
+case "${1:-}" in
+    long)
+        mode=long
+        [ $# -ge 3 ] && is_count "$2" && is_count "$3" || usage
+        seconds="$2" jobs="$3"
+        shift 3 ;;
+    merge)
+        mode=merge
+        shift ;;
+    -h|--help)
+        usage ;;
+    *)
+        seconds="${1:-60}" jobs=1
+        is_count "$seconds" || usage
+        [ $# -le 1 ] || usage
+        shift $# ;;
+esac
+
+targets=("${all_targets[@]}")
+if [ $# -gt 0 ]; then
+    targets=()
+    for target in "$@"; do
+        [[ " ${all_targets[*]} " == *" $target "* ]] || { echo "unknown target: $target (${all_targets[*]})" >&2; exit 2; }
+        targets+=("$target")
+    done
+fi
 
 # The other build dependencies come from scripts/setup.sh; here only clang and its
 # libFuzzer runtime are made sure of.
@@ -31,7 +74,8 @@ fi
 # Undefined behaviour stays recoverable so the suppressions file applies; halt_on_error
 # still stops at the first report that is not suppressed.
 sanitizers="-fsanitize=address,undefined"
-flags="$sanitizers -fsanitize=fuzzer-no-link -fno-omit-frame-pointer -gline-tables-only"
+coverage="-fsanitize=fuzzer-no-link -fsanitize-coverage-allowlist=$here/tools/fuzz/coverage.allowlist"
+flags="$sanitizers $coverage -fno-omit-frame-pointer -gline-tables-only"
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
@@ -41,42 +85,135 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORBISK_FUZZ=ON -DORBISK_BUILD_TESTS=OFF -DORBISK_BUILD_TOOLS=ON \
     "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
     "-DCMAKE_EXE_LINKER_FLAGS=$sanitizers" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitizers" >/dev/null
-cmake --build "$build" --parallel "$jobs" --target "${targets[@]/#/orbisk_fuzz_}"
+cmake --build "$build" --parallel "${ORBISK_FUZZ_JOBS:-$(nproc)}" --target "${targets[@]/#/orbisk_fuzz_}"
 echo "fuzz build: $(( $(date +%s) - start )) s"
 
-# Nothing the targets write may reach the real home or temporary folders.
-sandbox="$(mktemp -d)"
+# Nothing the targets write may reach the real home or temporary folders. A memory-backed
+# folder where there is one: the targets write and sync files for every input.
+shm=/dev/shm
+[ -d "$shm" ] && [ -w "$shm" ] || shm="${TMPDIR:-/tmp}"
+sandbox="$(mktemp -d -p "$shm" orbisk-fuzz.XXXXXX)"
 trap 'rm -rf "$sandbox"' EXIT
 export HOME="$sandbox/home" TMPDIR="$sandbox/tmp"
 mkdir -p "$HOME" "$TMPDIR"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+# A smaller quarantine than the default 256 MB keeps freed memory warm: the targets allocate
+# and free a great deal per input. Use after free is still caught within the last 32 MB freed.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:quarantine_size_mb=32"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/tools/fuzz/ubsan.supp"
 
-failed=()
-for target in "${targets[@]}"; do
-    seeds="$here/tools/fuzz/corpus/$target"
-    corpus="$build/fuzz-corpus/$target"
-    artifacts="$build/fuzz-artifacts/$target/"
-    mkdir -p "$corpus" "$artifacts"
-    dict=()
-    [ -f "$here/tools/fuzz/$target.dict" ] && dict=("-dict=$here/tools/fuzz/$target.dict")
+options=(-timeout=10 -rss_limit_mb=4096 -max_len=16384)
 
-    echo "== $target: ${seconds} s"
-    # New inputs go to the build's corpus; the seeds in the repository stay as they are.
-    if ! "$build/tools/fuzz/orbisk_fuzz_$target" "$corpus" "$seeds" "${dict[@]}" \
-            -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=16384 \
-            -artifact_prefix="$artifacts" -print_final_stats=1 2>"$build/fuzz-$target.log"; then
-        tail -n 60 "$build/fuzz-$target.log"
-        failed+=("$target")
+fuzzer() { echo "$build/tools/fuzz/orbisk_fuzz_$1"; }
+seeds() { echo "$here/tools/fuzz/corpus/$1"; }
+corpus() { echo "$build/fuzz-corpus/$1"; }
+count_files() { find "$1" -maxdepth 1 -type f | wc -l; }
+
+dictionary() {
+    local name="$1"
+    [ "$name" = preset_roundtrip ] && name=preset_reader
+    [ -f "$here/tools/fuzz/$name.dict" ] && echo "-dict=$here/tools/fuzz/$name.dict"
+    return 0
+}
+
+# Coverage of the corpus and the seeds, as "<edges> <features> <inputs>" (runs each input once).
+coverage() {
+    local target="$1" line
+    line="$("$(fuzzer "$target")" "$(corpus "$target")" "$(seeds "$target")" "${options[@]}" -runs=0 2>&1 \
+            | grep -E 'INITED cov: ' | tail -n1 || true)"
+    if [[ "$line" =~ cov:\ ([0-9]+)\ ft:\ ([0-9]+)\ corp:\ ([0-9]+) ]]; then
+        echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
     else
-        grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ *DONE)" "$build/fuzz-$target.log" || true
+        echo "0 0 0"
     fi
+}
+
+if [ "$mode" = merge ]; then
+    for target in "${targets[@]}"; do
+        mkdir -p "$(corpus "$target")" "$(seeds "$target")"
+        before=$(count_files "$(seeds "$target")")
+        # Only inputs that add coverage to what the seeds already reach are copied.
+        "$(fuzzer "$target")" -merge=1 "$(seeds "$target")" "$(corpus "$target")" "${options[@]}" \
+            >"$build/fuzz-merge-$target.log" 2>&1 || { tail -n 40 "$build/fuzz-merge-$target.log"; exit 1; }
+        echo "$target: seed corpus $before -> $(count_files "$(seeds "$target")") files"
+    done
+    exit 0
+fi
+
+# Runs one target for $seconds with $jobs processes; its logs go to <build>/fuzz-logs/<target>/.
+run_target() {
+    local target="$1" logs="$build/fuzz-logs/$1" artifacts="$build/fuzz-artifacts/$1/" dict
+    dict="$(dictionary "$target")"
+    rm -rf "$logs"
+    mkdir -p "$logs" "$(corpus "$target")" "$(seeds "$target")" "$artifacts"
+
+    # New inputs go to the build's corpus; the seeds in the repository stay as they are.
+    local args=("$(corpus "$target")" "$(seeds "$target")" ${dict:+"$dict"} "${options[@]}"
+                -max_total_time="$seconds" -artifact_prefix="$artifacts" -print_final_stats=1)
+    if [ "$jobs" -eq 1 ]; then
+        "$(fuzzer "$target")" "${args[@]}" >"$logs/fuzz-0.log" 2>&1
+    else
+        # libFuzzer writes each job's output to fuzz-<job>.log in the working folder.
+        (cd "$logs" && "$(fuzzer "$target")" "${args[@]}" -jobs="$jobs" -workers="$jobs" >"$logs/jobs.log" 2>&1)
+    fi
+}
+
+declare -A before after status
+for target in "${targets[@]}"; do
+    mkdir -p "$(corpus "$target")"
+    before[$target]="$(coverage "$target")"
 done
 
-echo "fuzz total: $(( $(date +%s) - start )) s"
+run_start=$(date +%s)
+if [ "$mode" = ci ]; then
+    for target in "${targets[@]}"; do
+        echo "== $target: ${seconds} s"
+        if run_target "$target"; then status[$target]=ok; else status[$target]=failed; fi
+    done
+else
+    echo "== ${targets[*]}: ${seconds} s, $jobs job(s) each, at once"
+    declare -A pids
+    for target in "${targets[@]}"; do
+        run_target "$target" &
+        pids[$target]=$!
+    done
+    for target in "${targets[@]}"; do
+        if wait "${pids[$target]}"; then status[$target]=ok; else status[$target]=failed; fi
+    done
+fi
+run_seconds=$(( $(date +%s) - run_start ))
+
+failed=()
+printf '\n%-18s %8s %14s %10s %20s %20s %16s\n' target result "inputs run" "inputs/s" "edges before->after" "features" "corpus files"
+for target in "${targets[@]}"; do
+    logs="$build/fuzz-logs/$target"
+    after[$target]="$(coverage "$target")"
+    executed=$(cat "$logs"/fuzz-*.log 2>/dev/null | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ s += $1 } END { print s + 0 }')
+    # libFuzzer's own average of each job, added up over the jobs.
+    rate=$(cat "$logs"/fuzz-*.log 2>/dev/null | sed -n 's/^stat::average_exec_per_sec: *//p' | awk '{ s += $1 } END { print s + 0 }')
+    read -r e0 f0 c0 <<<"${before[$target]}"
+    read -r e1 f1 c1 <<<"${after[$target]}"
+    printf '%-18s %8s %14s %10s %20s %20s %16s\n' "$target" "${status[$target]}" "$executed" "$rate" \
+        "$e0 -> $e1 ($(printf '%+d' $((e1 - e0))))" "$f0 -> $f1 ($(printf '%+d' $((f1 - f0))))" "$c0 -> $c1"
+    [ "${status[$target]}" = ok ] || failed+=("$target")
+done
+
+for target in "${failed[@]}"; do
+    echo
+    echo "== $target failed; end of its logs:"
+    for log in "$build/fuzz-logs/$target"/fuzz-*.log; do
+        [ "$jobs" -eq 1 ] || grep -qE 'ERROR|SUMMARY|differs|does not read back|deadly signal|Timeout|out-of-memory' "$log" || continue
+        echo "-- $log"
+        tail -n 60 "$log"
+    done
+done
+
+echo "fuzz total: $(( $(date +%s) - start )) s (fuzzing $run_seconds s)"
 if ((${#failed[@]})); then
     echo "fuzzing found faults in: ${failed[*]} (reproducers in $build/fuzz-artifacts/)"
     exit 1
 fi
 echo "fuzzing found nothing"
+}
+
+main "$@"

@@ -62,7 +62,15 @@ juce::var HostStateBlock::read (const void* data, int sizeInBytes, juce::String&
 
 std::unique_ptr<juce::XmlElement> HostStateBlock::parsePropertiesXml (const juce::String& text, juce::String& error)
 {
-    if (text.contains ("<!"))
+    // Processing instructions other than the leading declaration are refused too: the
+    // framework's reader skips one as white space, then rolls back to it to read the text
+    // that follows, and never moves on.
+    const auto body = text.trimStart();
+    const auto instruction = body.indexOf ("<?");
+    const auto leadingDeclarationEnd = instruction == 0 ? body.indexOf ("?>") : -1;
+
+    if (text.contains ("<!") || instruction > 0
+        || (instruction == 0 && (leadingDeclarationEnd < 0 || body.indexOf (leadingDeclarationEnd, "<?") >= 0)))
     {
         error = "unsupported XML construct";
         return {};

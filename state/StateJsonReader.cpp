@@ -1,5 +1,6 @@
 #include "state/StateJsonReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -116,6 +117,26 @@ int escapedUnit (juce::String::CharPointerType p) noexcept
 
     return unit;
 }
+
+// Whether every number in value is finite; depth bounds the recursion like the text check.
+bool allNumbersFinite (const juce::var& value, int depth)
+{
+    if (value.isDouble())
+        return std::isfinite (static_cast<double> (value));
+
+    if (depth < 0)
+        return true;
+
+    if (const auto* array = value.getArray())
+        return std::all_of (array->begin(), array->end(), [depth] (const juce::var& v) { return allNumbersFinite (v, depth - 1); });
+
+    if (auto* object = value.getDynamicObject())
+        for (const auto& property : object->getProperties())
+            if (! allNumbersFinite (property.value, depth - 1))
+                return false;
+
+    return true;
+}
 } // namespace
 
 juce::String StateJsonReader::joinSurrogatePairs (const juce::String& text)
@@ -214,7 +235,19 @@ juce::String StateJsonReader::checkText (const juce::String& text, const Limits&
         {
             depth = std::max (0, depth - 1);
         }
-        else if (isDigit (c) && ! isDigit (previous) && previous != '.')
+        else if (c == '-')
+        {
+            // The framework takes whatever follows a minus sign (after white space) for the
+            // first digit of an integer, so "-x0000..." would reach its accumulator unchecked.
+            auto next = p;
+            while (juce::CharacterFunctions::isWhitespace (*next))
+                ++next;
+            if (! isDigit (*next))
+                return "malformed number";
+        }
+        // Digits after a point are a fraction only when a digit came before the point: the
+        // framework reads a number that starts with a point ("-.5") as one integer.
+        else if (isDigit (c) && ! isDigit (previous) && ! (previous == '.' && isDigit (beforePrevious)))
         {
             const bool exponent = previous == 'e' || previous == 'E'
                                   || ((previous == '+' || previous == '-') && (beforePrevious == 'e' || beforePrevious == 'E'));
@@ -242,14 +275,22 @@ juce::String StateJsonReader::checkText (const juce::String& text, const Limits&
     return {};
 }
 
-juce::var StateJsonReader::parse (const juce::String& text, const Limits& limits, juce::String* error)
+juce::var StateJsonReader::parse (const juce::String& fullText, const Limits& limits, juce::String* error)
 {
+    // The text ends at its first zero character, as the check below sees it: the framework's
+    // parser alone reads on past a zero that follows a minus sign.
+    const juce::String text (fullText.getCharPointer());
     auto reason = checkText (text, limits);
 
     juce::var parsed;
     if (reason.isEmpty())
         if (const auto result = juce::JSON::parse (joinSurrogatePairs (text), parsed); result.failed())
             reason = result.getErrorMessage();
+
+    // A literal beyond the double range reads as an infinity, which no JSON text can hold:
+    // it would be written back as null, and the value would change on the next save.
+    if (reason.isEmpty() && ! allNumbersFinite (parsed, limits.maxDepth))
+        reason = "number out of range";
 
     if (reason.isNotEmpty())
     {

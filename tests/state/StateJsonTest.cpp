@@ -138,7 +138,7 @@ TEST (StateJsonReader, RefusesTextsThatWouldOverwhelmTheParser)
         { "leading zeros are free", "[0000000000000000000000001]", true },
         { "long integer part before a point", "[12345678901234567890.5]", false },
         { "long fraction", "[0.123456789012345678901234567890]", true },
-        { "9-digit exponent", "[1e123456789]", true },
+        { "9-digit exponent", "[1e-123456789]", true },   // an underflow: a positive one is out of range
         { "10-digit exponent", "[1e1234567890]", false },
         { "10-digit negative exponent", "[1.5E-1234567890]", false },
         { "signed positive exponent", "[1e+1234567890]", false },

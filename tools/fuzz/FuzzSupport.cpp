@@ -50,8 +50,17 @@ FuzzSupport::FuzzSupport()
 
     scratchFolder().createDirectory();
     juce::Logger::setCurrentLogger (silentLogger.get());
-    orbisk = std::make_unique<OrbiskProcessor>();
-    dispatchPendingMessages();
+}
+
+OrbiskProcessor& FuzzSupport::processor()
+{
+    if (orbisk == nullptr)
+    {
+        orbisk = std::make_unique<OrbiskProcessor>();
+        dispatchPendingMessages();
+    }
+
+    return *orbisk;
 }
 
 void FuzzSupport::dispatchPendingMessages()
@@ -59,4 +68,10 @@ void FuzzSupport::dispatchPendingMessages()
     for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
+}
+
+void FuzzSupport::endInput()
+{
+    dispatchPendingMessages();
+    juce::StringPool::getGlobalPool().garbageCollect();
 }

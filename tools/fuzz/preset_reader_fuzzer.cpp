@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    FuzzSupport::get();
+    FuzzSupport::get().processor();
     return 0;
 }
 
@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
     }
 
-    FuzzSupport::dispatchPendingMessages();
+    FuzzSupport::endInput();
     return 0;
 }
