@@ -53,6 +53,12 @@ private:
     static constexpr float hardness = 0.83941f;
     static constexpr float tanhLimit = 9.0f;
 
+    // sign(r) tanh(min(|r|^h, 9))^(1 / h) through a sampled curve (the per-sample powers
+    // were most of the filter's cost).
+    float shape (float magnitude) const noexcept;
+
+    const float* shapeCurve = nullptr;
+    float shapeLimit = 1.0f;
     float inverseSampleRate = 1.0f / 48000.0f;
     float gain = 0.0f, integratorGain = 0.0f, damping = 1.0f / 0.707f, normaliser = 1.0f;
     Channels s1 = Channels::Zero(), s2 = Channels::Zero(), band = Channels::Zero();

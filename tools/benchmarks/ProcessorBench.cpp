@@ -141,5 +141,5 @@ BENCHMARK (busySettings)->Arg (32)->Arg (64)->Arg (128)->Arg (512)->Unit (benchm
 
 // Fixed work for instruction counting under callgrind (toggle collection on processBlock):
 // two seconds of audio, independent of timing noise on a shared machine.
-BENCHMARK (defaultSettings)->Name ("countDefault")->Arg (32)->Arg (512)->Iterations (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (busySettings)->Name ("countBusy")->Arg (32)->Arg (512)->Iterations (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (defaultSettings)->Name ("countDefault")->Arg (32)->Arg (64)->Arg (128)->Arg (512)->Iterations (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (busySettings)->Name ("countBusy")->Arg (32)->Arg (64)->Arg (128)->Arg (512)->Iterations (2)->Unit (benchmark::kMillisecond);
