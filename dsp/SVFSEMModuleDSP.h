@@ -21,7 +21,7 @@ public:
     };
 
     // Builds the descriptive tables; allocates, so not on the audio thread.
-    explicit SVFSEMModuleDSP (double sampleRate = 48000.0);
+    explicit SVFSEMModuleDSP (double initialSampleRate = 48000.0);
 
     void setSampleRate (double newSampleRate) noexcept;
     float getInverseSampleRate() const noexcept { return inverseSampleRate; }
