@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders every snapshot target (page) at UI scales 0.5, 1 and 2 in the three colour
-# schemes into build/snapshots/, and refreshes the README's picture in docs/images/.
+# Renders every snapshot target (pages, widgets) and every main-page component at UI scales
+# 0.5, 1 and 2 in the three colour schemes into build/snapshots/, and refreshes the README's
+# picture in docs/images/.
 # Usage: scripts/snapshots.sh [build-dir] [extra orbisk-snapshot options...]
 # Needs no display: the pictures come from the software renderer.
 set -euo pipefail
@@ -11,7 +12,7 @@ shift || true
 if [ ! -f "$build/CMakeCache.txt" ]; then
     "$here/scripts/setup.sh" "$build"
 fi
-cmake --build "$build" --target orbisk-snapshot -j4
+cmake --build "$build" --target orbisk-snapshot orbisk-component-snapshots -j4
 
 # The plug-in never sees the real Music, support or temporary folders here.
 sandbox="$(mktemp -d)"
@@ -26,6 +27,9 @@ mkdir -p "$out"
 
 "$build/tools/snapshot/orbisk-snapshot" --out-dir "$out" \
     --scale 0.5 --scale 1 --scale 2 --scheme all "$@"
+
+# The main page's components on their own, at the same scales and schemes.
+"$build/tools/component-snapshots/orbisk-component-snapshots" "$out/components"
 
 # The README shows the main page at scale 1 in the default scheme.
 mkdir -p "$here/docs/images"

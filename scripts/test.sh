@@ -43,7 +43,7 @@ if [ "$tsan_seconds" != 0 ]; then
     "$here/scripts/tsan.sh" "$tsan_seconds" || status=1
 fi
 
-# The state-block and preset-reader fuzzers (clang, ASan, UBSan) run for a bounded time
+# The host-state, preset-reader and preset round-trip fuzzers (clang, ASan, UBSan) run for a bounded time
 # each; any crash, hang or sanitizer report fails the run. ORBISK_FUZZ_SECONDS=0 skips them.
 fuzz_seconds="${ORBISK_FUZZ_SECONDS:-60}"
 if [ "$fuzz_seconds" != 0 ]; then
