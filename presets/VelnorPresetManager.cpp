@@ -1387,22 +1387,42 @@ juce::Result VelnorPresetManager::saveDefaultPreset (const juce::var& processorS
     if (! hasUsableRoot())
         return juce::Result::fail ("the preset folder does not exist");
 
-    // A link named ".default" is removed itself, never what it points to.
+    // A link or a file named ".default" is removed itself, never what it points to.
     const auto folder = rootFolder.getChildFile (defaultFolderName);
-    folder.deleteRecursively (false);
+    if (folder.isSymbolicLink() || (folder.exists() && ! folder.isDirectory()))
+        folder.deleteFile();
 
-    if (! folder.createDirectory())
+    if (! folder.isDirectory() && ! folder.createDirectory())
         return juce::Result::fail ("cannot create " + folder.getFullPathName());
+
+    const auto target = folder.getChildFile (juce::String (defaultPresetName) + "." + Preset::fileExtension);
+
+    // Everything but the new file goes, and only once that file is in place, so a failed
+    // write leaves the previous default as it was.
+    const auto removeAllBut = [&folder] (const juce::File& keep)
+    {
+        for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            if (child != keep)
+                child.deleteRecursively (false);
+    };
 
     const auto* state = processorState.getDynamicObject();
     if (state == nullptr || ! state->hasProperty (PresetKeys::pluginId))
+    {
+        removeAllBut ({});
         return juce::Result::ok();
+    }
 
-    const auto preset = PresetPtr (Preset::create (folder.getChildFile (juce::String (defaultPresetName) + "." + Preset::fileExtension),
-                                                   processorState[PresetKeys::pluginId].toString(), {}, juce::URL(), {}, {}, {}, {},
+    const auto preset = PresetPtr (Preset::create (target, processorState[PresetKeys::pluginId].toString(), {}, juce::URL(), {}, {}, {}, {},
                                                    processorState, *hasher, true));
+
+    const auto result = preset->saveToFile (processorState, midiMappings);
+    if (result.failed())
+        return result;
+
+    removeAllBut (target);
     defaultPreset = preset;
-    return preset->saveToFile (processorState, midiMappings);
+    return result;
 }
 
 SyncOutcome VelnorPresetManager::getSyncOutcome()

@@ -248,8 +248,10 @@ public:
     // or tree-hash test. Does nothing while a scan thread exists.
     void rescan();
 
-    // Replaces the ".default" folder by one holding the given state as "default.vlx"; a state
-    // without "plugin_id" leaves the folder empty and the default preset unchanged.
+    // Leaves the ".default" folder holding only the given state as "default.vlx", written
+    // atomically; a failed write is returned and leaves the folder and the default preset as
+    // they were. A state without "plugin_id" leaves the folder empty and the default preset
+    // unchanged.
     juce::Result saveDefaultPreset (const juce::var& processorState, const juce::var& midiMappings);
 
     // A copy of the last factory installation's outcome; any thread.
