@@ -15,6 +15,7 @@ juce::Result writeFileAtomically (const juce::File& target,
     const auto temporary = folder.getNonexistentChildFile ("." + target.getFileName() + ".part", {}, false);
 
     juce::Result result = juce::Result::ok();
+    juce::int64 written = 0;
     {
         juce::FileOutputStream stream (temporary, bufferSize);
 
@@ -27,11 +28,17 @@ juce::Result writeFileAtomically (const juce::File& target,
 
         // flush() also syncs the file to disk, so the rename never exposes a partial file.
         stream.flush();
+        written = stream.getPosition();
 
         if (result.wasOk() && stream.getStatus().failed())
             result = juce::Result::fail ("cannot write " + target.getFullPathName() + ": "
                                          + stream.getStatus().getErrorMessage());
     }
+
+    // The stream reports a failed write but not a short one (a full disk, a file size
+    // limit), so the size on disk decides.
+    if (result.wasOk() && temporary.getSize() != written)
+        result = juce::Result::fail ("cannot write " + target.getFullPathName() + ": the disk is full");
 
     if (result.wasOk() && ! temporary.replaceFileIn (target))
         result = juce::Result::fail ("cannot replace " + target.getFullPathName());

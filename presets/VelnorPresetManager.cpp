@@ -5,12 +5,10 @@
 #endif
 
 #include "presets/VelnorPresetManager.h"
+#include "presets/PresetLibrary.h"
 #include "state/StateJsonReader.h"
 
-#include "presets/AtomicFileWrite.h"
 #include "presets/BankArtwork.h"
-#include "state/FlatJsonReader.h"
-#include "presets/PresetFileWalker.h"
 #include "presets/VelnorPresetHost.h"
 #include "state/VelnorPaths.h"
 #include "state/VelnorIds.h"
@@ -29,201 +27,12 @@ constexpr const char* presetFiltersKey = "preset_filters";
 constexpr const char* filterRestoredMessage = "filter_restored";
 constexpr int parameterChangePollMs = 50;
 
-constexpr const char* cacheFileName = ".cache";
-constexpr const char* favouritesFileName = ".favorites";
-constexpr const char* featuredFileName = ".featured";
-constexpr const char* defaultFolderName = ".default";
-constexpr const char* unusedFolderName = "Unused Presets";
-constexpr const char* defaultPresetName = "default";
-constexpr const char* rootHashKey = "root_hash";
-constexpr const char* presetsKey = "presets";
-
 constexpr const char* scanProgressMessage = "scan_progress";
 constexpr const char* scanCompletedMessage = "scan_completed";
 constexpr const char* scanSkippedMessage = "scan_skipped";
 
 // The scan hands its list over every this many files.
-constexpr int publishInterval = 10;
 
-// A cache entry's path must name a file below the preset root: not empty, not absolute,
-// no empty, "." or ".." component.
-bool isSafeRelativePath (const juce::String& path)
-{
-    if (path.isEmpty() || juce::File::isAbsolutePath (path))
-        return false;
-
-   #if JUCE_WINDOWS
-    if (path.containsChar (':'))   // a drive
-        return false;
-   #endif
-
-    // Either separator counts, whatever the platform.
-    const char* start = path.toRawUTF8();
-
-    for (const char* p = start;; ++p)
-    {
-        if (*p != '/' && *p != '\\' && *p != 0)
-            continue;
-
-        const auto length = p - start;
-        if (length == 0 || (length == 1 && start[0] == '.') || (length == 2 && start[0] == '.' && start[1] == '.'))
-            return false;
-
-        if (*p == 0)
-            return true;
-
-        start = p + 1;
-    }
-}
-
-// One entry of the index cache, as its members read.
-struct CacheEntry
-{
-    juce::String path, pluginId, author, authorUrl, category, subcategory, description, hash;
-    juce::StringArray tags;
-    bool legacy = false;
-};
-
-// The cache's "root_hash" and the texts of its "presets"; false when it is not JSON within
-// the limits or holds no "presets" array. The flat reader takes the cache as this system
-// writes it; anything else goes through the framework's parser, with the same outcome.
-bool readIndexCache (const juce::MemoryBlock& bytes, juce::String& rootHash, juce::StringArray& entryTexts)
-{
-    using Type = FlatJsonReader::Value::Type;
-
-    bool hasPresets = false, flat = true;
-    rootHash.clear();
-    entryTexts.clear();
-
-    const auto read = FlatJsonReader::readObject (static_cast<const char*> (bytes.getData()), bytes.getSize(),
-                                                  [&] (const juce::String& name, FlatJsonReader::Value& value)
-    {
-        if (name == rootHashKey)
-        {
-            flat = flat && value.type == Type::string;
-            rootHash = value.text;
-        }
-        else if (name == presetsKey)
-        {
-            flat = flat && value.type == Type::stringArray;
-            hasPresets = true;
-            entryTexts = std::move (value.strings);
-        }
-    });
-
-    if (read && flat)
-        return hasPresets;
-
-    const auto text = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
-    const auto cache = parseJsonWithinLimits (text, VelnorPresetManager::getCacheLimits());
-    const auto* entries = getJsonProperty (cache, presetsKey).getArray();
-
-    if (entries == nullptr)
-        return false;
-
-    rootHash = getJsonProperty (cache, rootHashKey, juce::String()).toString();
-    entryTexts.clear();
-    for (const auto& element : *entries)
-        entryTexts.add (element.toString());
-
-    return true;
-}
-
-// Reads one cache entry; false when its text is not a JSON object within the limits.
-// Missing members stay empty; tags that are no array give none.
-bool readCacheEntry (const juce::String& text, CacheEntry& entry)
-{
-    using Type = FlatJsonReader::Value::Type;
-
-    const auto isText = [] (Type type) { return type == Type::string || type == Type::null; };
-    bool flat = true;
-
-    const auto read = FlatJsonReader::readObject (text, [&] (const juce::String& name, FlatJsonReader::Value& value)
-    {
-        juce::String* field = name == PresetKeys::path ? &entry.path
-                            : name == PresetKeys::pluginId ? &entry.pluginId
-                            : name == PresetKeys::author ? &entry.author
-                            : name == PresetKeys::authorUrl ? &entry.authorUrl
-                            : name == PresetKeys::category ? &entry.category
-                            : name == PresetKeys::subcategory ? &entry.subcategory
-                            : name == PresetKeys::description ? &entry.description
-                            : name == PresetKeys::hash ? &entry.hash
-                            : nullptr;
-
-        if (field != nullptr)
-        {
-            flat = flat && isText (value.type);
-            *field = value.text;
-        }
-        else if (name == PresetKeys::tags)
-        {
-            flat = flat && (value.type == Type::stringArray || value.type == Type::null);
-            entry.tags = std::move (value.strings);
-        }
-        else if (name == PresetKeys::legacy)
-        {
-            flat = flat && (value.type == Type::boolean || value.type == Type::null);
-            entry.legacy = value.flag;
-        }
-    });
-
-    if (read && flat)
-        return true;
-
-    // Pooled once: looking a property up by text would pool its name on every call.
-    static const juce::Identifier pathId (PresetKeys::path), pluginIdId (PresetKeys::pluginId), authorId (PresetKeys::author),
-                                  authorUrlId (PresetKeys::authorUrl), categoryId (PresetKeys::category),
-                                  subcategoryId (PresetKeys::subcategory), tagsId (PresetKeys::tags),
-                                  descriptionId (PresetKeys::description), hashId (PresetKeys::hash), legacyId (PresetKeys::legacy);
-
-    const auto parsed = parseJsonWithinLimits (text, VelnorPresetManager::getCacheEntryLimits());
-    auto* object = parsed.getDynamicObject();
-    if (object == nullptr)
-        return false;
-
-    const auto& properties = object->getProperties();
-    entry = {};
-    entry.path = properties[pathId].toString();
-    entry.pluginId = properties[pluginIdId].toString();
-    entry.author = properties[authorId].toString();
-    entry.authorUrl = properties[authorUrlId].toString();
-    entry.category = properties[categoryId].toString();
-    entry.subcategory = properties[subcategoryId].toString();
-    entry.description = properties[descriptionId].toString();
-    entry.hash = properties[hashId].toString();
-    entry.legacy = static_cast<bool> (properties[legacyId]);
-
-    if (const auto* tagArray = properties[tagsId].getArray())
-        for (const auto& tag : *tagArray)
-            entry.tags.add (tag.toString());
-
-    return true;
-}
-
-// The lines of a small text file (at most maxBytes), each ended by LF, CR, CR LF or a zero
-// byte; nothing when the file is missing, a folder, larger or unreadable.
-juce::StringArray readLines (const juce::File& file, juce::int64 maxBytes)
-{
-    juce::StringArray lines;
-
-    juce::MemoryBlock bytes;
-    if (! readFileWithinLimit (file, maxBytes, bytes))
-        return lines;
-
-    juce::MemoryInputStream text (bytes, false);
-    while (! text.isExhausted())
-        lines.add (text.readNextLine());
-
-    return lines;
-}
-
-juce::Result writeTextAtomically (const juce::File& file, const juce::String& text)
-{
-    return writeFileAtomically (file, [&text] (juce::OutputStream& stream)
-    {
-        return stream.writeText (text, false, false, nullptr);
-    });
-}
 
 // The options of one field: the chosen values first, in their order, each with the number of
 // presets carrying it (0 when no preset does, or when an earlier choice names the same value),
@@ -284,7 +93,8 @@ VelnorPresetManager::VelnorPresetManager (VelnorPresetHost& processor_, juce::Fi
       rootFolder (std::move (rootFolder_)),
       presetValidator (std::move (presetValidator_)),
       legacyPresetValidator (std::move (legacyPresetValidator_)),
-      hasher (std::move (hasher_))
+      hasher (std::move (hasher_)),
+      library (std::make_unique<PresetLibrary> (rootFolder, *hasher, presetValidator.get(), legacyPresetValidator.get()))
 {
     favourites.max_load_factor (1.0f);
     featured.max_load_factor (1.0f);
@@ -700,16 +510,6 @@ juce::String VelnorPresetManager::getCurrentPresetName()
 }
 
 //==============================================================================
-juce::String VelnorPresetManager::getRelativePath (const juce::File& file) const
-{
-    return PresetPaths::relativeTo (rootFolder, file);
-}
-
-juce::String VelnorPresetManager::getBankName (const juce::File& file) const
-{
-    return PresetPaths::bankOf (getRelativePath (file));
-}
-
 bool VelnorPresetManager::comparePresets (const PresetPtr& a, const PresetPtr& b) const
 {
     const auto aFavourite = isFavourite (*a), bFavourite = isFavourite (*b);
@@ -1038,15 +838,6 @@ void VelnorPresetManager::setPresets (const PresetVector& list)
     applyFilter();
 }
 
-void VelnorPresetManager::loadFeatured()
-{
-    featured.clear();
-
-    for (const auto& line : readLines (rootFolder.getChildFile (featuredFileName), maxListFileBytes))
-        if (line.isNotEmpty())
-            featured.insert (line.toLowerCase());
-}
-
 //==============================================================================
 void VelnorPresetManager::applyFilter()
 {
@@ -1214,197 +1005,6 @@ void VelnorPresetManager::setFilter (const PresetFilter& newFilter)
 }
 
 //==============================================================================
-bool VelnorPresetManager::hasUsableRoot() const
-{
-    const auto& path = rootFolder.getFullPathName();
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && rootFolder.isDirectory();
-}
-
-bool VelnorPresetManager::isExcludedFromScan (const juce::String& relativePath)
-{
-    return relativePath.startsWith (defaultFolderName) || relativePath.startsWith (unusedFolderName);
-}
-
-PresetPtr VelnorPresetManager::readPresetFile (const juce::File& file) const
-{
-    // Any failure skips the file: an exception must never leave the scan thread.
-    try
-    {
-        return PresetPtr (Preset::fromFile (file, *hasher, presetValidator.get()));
-    }
-    catch (const std::exception&) {}
-
-    try
-    {
-        return PresetPtr (Preset::fromLegacyFile (file, *hasher, legacyPresetValidator.get()));
-    }
-    catch (const std::exception&) {}
-
-    return {};
-}
-
-void VelnorPresetManager::loadDefaultPreset()
-{
-    const auto folder = rootFolder.getChildFile (defaultFolderName);
-    const auto native = folder.getChildFile (juce::String (defaultPresetName) + "." + Preset::fileExtension);
-
-    if (native.existsAsFile())
-    {
-        try
-        {
-            defaultPreset.reset (Preset::fromFile (native, *hasher, presetValidator.get(), true));
-        }
-        catch (const std::exception&) {}
-
-        return;
-    }
-
-    const auto legacy = folder.getChildFile (juce::String (defaultPresetName) + "." + Preset::legacyFileExtension);
-    if (legacy.existsAsFile())
-    {
-        defaultPreset = readPresetFile (legacy);
-        if (defaultPreset != nullptr)
-            defaultPreset->isDefault = true;
-    }
-}
-
-void VelnorPresetManager::loadFavourites()
-{
-    favourites.clear();
-
-    // Every line counts, an empty one too: no preset carries an empty hash, and the next
-    // full scan prunes it with the other hashes that name no preset.
-    for (const auto& line : readLines (rootFolder.getChildFile (favouritesFileName), maxListFileBytes))
-        favourites.insert (line);
-}
-
-bool VelnorPresetManager::loadCache()
-{
-    juce::MemoryBlock bytes;
-    if (! readFileWithinLimit (rootFolder.getChildFile (cacheFileName), getCacheLimits().maxBytes, bytes))
-        return false;
-
-    juce::String rootHash;
-    juce::StringArray entryTexts;
-
-    if (! readIndexCache (bytes, rootHash, entryTexts))
-        return false;
-
-    PresetVector list;
-    list.reserve (static_cast<size_t> (entryTexts.size()));
-
-    const auto rootPrefix = rootFolder.getFullPathName() + juce::File::getSeparatorString();
-
-    for (const auto& text : entryTexts)
-    {
-        CacheEntry entry;
-        if (! readCacheEntry (text, entry))
-            continue;
-
-        // Entries come from outside: none may name a file beyond the preset root.
-        if (! isSafeRelativePath (entry.path))
-            continue;
-
-        auto file = rootFolder.getChildFile (entry.path);
-        if (! file.getFullPathName().startsWith (rootPrefix))
-            continue;
-
-        auto url = entry.authorUrl.trim();
-        if (! url.startsWith ("http"))
-            url = "http://" + url;
-
-        list.push_back (std::make_shared<Preset> (std::move (file), entry.pluginId, entry.author, juce::URL (url),
-                                                  entry.category, entry.subcategory, entry.tags, entry.description,
-                                                  entry.hash, entry.legacy));
-    }
-
-    setPresets (list);
-
-    std::lock_guard<std::mutex> lock (scanMutex);
-    cachedTreeHash = rootHash;
-    return true;
-}
-
-void VelnorPresetManager::saveCache()
-{
-    if (! hasUsableRoot())
-        return;
-
-    juce::Array<juce::var> entries;
-
-    for (const auto& preset : presets)
-    {
-        // The cache only ever describes files below the root.
-        const auto path = getRelativePath (preset->file);
-        if (PresetPaths::isOutside (path) || ! isSafeRelativePath (path))
-            continue;
-
-        juce::Array<juce::var> tags;
-        for (const auto& tag : preset->tags)
-            tags.add (tag);
-
-        juce::var entry (new juce::DynamicObject());
-        setJsonProperty (entry, PresetKeys::path, path);
-        setJsonProperty (entry, PresetKeys::pluginId, preset->pluginId);
-        setJsonProperty (entry, PresetKeys::author, preset->author);
-        setJsonProperty (entry, PresetKeys::authorUrl, preset->authorUrl.toString (false));
-        setJsonProperty (entry, PresetKeys::category, preset->category);
-        setJsonProperty (entry, PresetKeys::subcategory, preset->subcategory);
-        setJsonProperty (entry, PresetKeys::tags, tags);
-        setJsonProperty (entry, PresetKeys::description, preset->description);
-        setJsonProperty (entry, PresetKeys::hash, preset->hash);
-        setJsonProperty (entry, PresetKeys::legacy, preset->legacy);
-        entries.add (juce::JSON::toString (entry, true));
-    }
-
-    juce::String treeHash;
-    {
-        std::lock_guard<std::mutex> lock (scanMutex);
-        treeHash = cachedTreeHash;
-    }
-
-    juce::var cache (new juce::DynamicObject());
-    setJsonProperty (cache, rootHashKey, treeHash);
-    setJsonProperty (cache, presetsKey, entries);
-
-    writeTextAtomically (rootFolder.getChildFile (cacheFileName), juce::JSON::toString (cache, true));
-}
-
-void VelnorPresetManager::saveFavourites()
-{
-    if (! hasUsableRoot())
-        return;
-
-    juce::String text;
-    for (const auto& hash : favourites)
-        text << hash << "\r\n";
-
-    writeTextAtomically (rootFolder.getChildFile (favouritesFileName), text);
-}
-
-juce::Result VelnorPresetManager::saveDefaultPreset (const juce::var& processorState, const juce::var& midiMappings)
-{
-    if (! hasUsableRoot())
-        return juce::Result::fail ("the preset folder does not exist");
-
-    // A link named ".default" is removed itself, never what it points to.
-    const auto folder = rootFolder.getChildFile (defaultFolderName);
-    folder.deleteRecursively (false);
-
-    if (! folder.createDirectory())
-        return juce::Result::fail ("cannot create " + folder.getFullPathName());
-
-    const auto* state = processorState.getDynamicObject();
-    if (state == nullptr || ! state->hasProperty (PresetKeys::pluginId))
-        return juce::Result::ok();
-
-    const auto preset = PresetPtr (Preset::create (folder.getChildFile (juce::String (defaultPresetName) + "." + Preset::fileExtension),
-                                                   processorState[PresetKeys::pluginId].toString(), {}, juce::URL(), {}, {}, {}, {},
-                                                   processorState, *hasher, true));
-    defaultPreset = preset;
-    return preset->saveToFile (processorState, midiMappings);
-}
-
 SyncOutcome VelnorPresetManager::getSyncOutcome()
 {
     std::lock_guard<std::mutex> lock (outcomeMutex);
@@ -1493,49 +1093,73 @@ void VelnorPresetManager::runScanThread (std::shared_future<bool> cacheLoaded)
         sendActionMessage (scanSkippedMessage);
 }
 
+//==============================================================================
+// The library on disk.
+bool VelnorPresetManager::hasUsableRoot() const                         { return library->hasUsableRoot(); }
+bool VelnorPresetManager::isExcludedFromScan (const juce::String& path) { return PresetLibrary::isExcludedFromScan (path); }
+PresetPtr VelnorPresetManager::readPresetFile (const juce::File& file) const { return library->readPresetFile (file); }
+juce::String VelnorPresetManager::getRelativePath (const juce::File& file) const { return library->getRelativePath (file); }
+juce::String VelnorPresetManager::getBankName (const juce::File& file) const     { return library->getBankName (file); }
+
+void VelnorPresetManager::loadDefaultPreset() { defaultPreset = library->readDefaultPreset(); }
+void VelnorPresetManager::loadFavourites()    { favourites = library->readFavourites(); }
+void VelnorPresetManager::loadFeatured()      { featured = library->readFeatured(); }
+void VelnorPresetManager::saveFavourites()    { library->writeFavourites (favourites); }
+
+bool VelnorPresetManager::loadCache()
+{
+    PresetVector list;
+    juce::String treeHash;
+    if (! library->readCache (list, treeHash))
+        return false;
+
+    setPresets (list);
+
+    std::lock_guard<std::mutex> lock (scanMutex);
+    cachedTreeHash = treeHash;
+    return true;
+}
+
+void VelnorPresetManager::saveCache()
+{
+    juce::String treeHash;
+    {
+        std::lock_guard<std::mutex> lock (scanMutex);
+        treeHash = cachedTreeHash;
+    }
+
+    library->writeCache (presets, treeHash);
+}
+
+juce::Result VelnorPresetManager::saveDefaultPreset (const juce::var& processorState, const juce::var& midiMappings)
+{
+    return library->writeDefaultPreset (processorState, midiMappings, defaultPreset);
+}
+
 void VelnorPresetManager::addScannedPreset (PresetVector& list, const PresetPtr& preset) const
 {
-    if (! isExcludedFromScan (getRelativePath (preset->file)))
-        list.push_back (preset);
+    library->addScannedPreset (list, preset);
 }
 
 void VelnorPresetManager::scanPresets()
 {
     PresetVector list;
-    std::vector<juce::String> paths;
-    int visited = 0;
+    juce::String treeHash;
 
-    const auto completed = PresetFileWalker::walk (rootFolder, [&] (const juce::String& relativePath, float progress)
+    const auto completed = library->scan (stopFlag, list, treeHash, [this] (const PresetVector& sofar, float progress)
     {
-        if (stopFlag.load())
-            return false;
-
-        if (auto preset = readPresetFile (rootFolder.getChildFile (relativePath)))
-            addScannedPreset (list, preset);
-
-        if (! isExcludedFromScan (relativePath))
-            paths.push_back (relativePath);
-
-        if (++visited % publishInterval == 0)
         {
-            {
-                std::lock_guard<std::mutex> lock (scanMutex);
-                scanResults = list;
-                scanFoundCount = static_cast<int> (scanResults.size());
-            }
-
-            scanProgress = progress;
-            sendActionMessage (scanProgressMessage);
+            std::lock_guard<std::mutex> lock (scanMutex);
+            scanResults = sofar;
+            scanFoundCount = static_cast<int> (scanResults.size());
         }
 
-        return true;
+        scanProgress = progress;
+        sendActionMessage (scanProgressMessage);
     });
 
     if (! completed || stopFlag.load())
         return;
-
-    // The tree hash of the files just walked, so that it describes the list exactly.
-    const auto treeHash = hashPresetPaths (std::move (paths));
 
     // Posted under the mutex, so the handler's copy sees this final list.
     std::lock_guard<std::mutex> lock (scanMutex);
@@ -1547,74 +1171,10 @@ void VelnorPresetManager::scanPresets()
 
 juce::String VelnorPresetManager::computeTreeHash (const juce::File& root, const std::atomic<bool>* stop)
 {
-    std::vector<juce::String> entries;
-
-    const auto completed = PresetFileWalker::walk (root, [&] (const juce::String& relativePath, float)
-    {
-        if (stop != nullptr && stop->load())
-            return false;
-
-        if (! isExcludedFromScan (relativePath))
-            entries.push_back (relativePath);
-        return true;
-    });
-
-    return completed ? hashPresetPaths (std::move (entries)) : juce::String();
+    return PresetLibrary::computeTreeHash (root, stop);
 }
 
-juce::String VelnorPresetManager::hashPresetPaths (std::vector<juce::String> entries)
+juce::String VelnorPresetManager::hashPresetPaths (std::vector<juce::String> relativePaths)
 {
-    if (entries.empty())
-        return Preset::XxHasher::hashBytes (nullptr, 0);
-
-    const auto directoryPart = [] (const juce::String& e)
-    {
-        const auto slash = e.lastIndexOfChar ('/');
-        return slash < 0 ? juce::String() : e.substring (0, slash);
-    };
-
-    const auto lastComponent = [] (const juce::String& e)
-    {
-        const auto slash = e.lastIndexOfChar ('/');
-        return slash < 0 ? e : e.substring (slash + 1);
-    };
-
-    // Each pass folds the files of one folder (one run of equal directory parts in code
-    // point order) into one hashed entry of its parent folder.
-    while (entries.size() > 1 || entries.front().containsChar ('/'))
-    {
-        std::sort (entries.begin(), entries.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
-
-        std::vector<juce::String> next;
-        auto directory = directoryPart (entries.front());
-        auto group = lastComponent (directory);
-
-        const auto closeGroup = [&]
-        {
-            const auto hash = Preset::XxHasher::hashBytes (group.toRawUTF8(), group.getNumBytesAsUTF8());
-            const auto parent = directoryPart (directory);
-            next.push_back (parent.isEmpty() ? hash : parent + "/" + hash);
-        };
-
-        for (const auto& entry : entries)
-        {
-            auto entryDirectory = directoryPart (entry);
-
-            if (entryDirectory == directory)
-            {
-                group << lastComponent (entry);
-            }
-            else
-            {
-                closeGroup();
-                directory = std::move (entryDirectory);
-                group = lastComponent (directory) + lastComponent (entry);
-            }
-        }
-
-        closeGroup();
-        entries = std::move (next);
-    }
-
-    return entries.front();
+    return PresetLibrary::hashPresetPaths (std::move (relativePaths));
 }

@@ -3,6 +3,7 @@
 #include "presets/FactoryPresetSync.h"
 #include "presets/Preset.h"
 #include "presets/PresetIndex.h"
+#include "presets/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -248,17 +249,19 @@ public:
     // or tree-hash test. Does nothing while a scan thread exists.
     void rescan();
 
-    // Replaces the ".default" folder by one holding the given state as "default.vlx"; a state
-    // without "plugin_id" leaves the folder empty and the default preset unchanged.
+    // Leaves the ".default" folder holding only the given state as "default.vlx", written
+    // atomically; a failed write is returned and leaves the folder and the default preset as
+    // they were. A state without "plugin_id" leaves the folder empty and the default preset
+    // unchanged.
     juce::Result saveDefaultPreset (const juce::var& processorState, const juce::var& midiMappings);
 
     // A copy of the last factory installation's outcome; any thread.
     SyncOutcome getSyncOutcome();
 
     // Size caps for the files of the preset root, which come from outside.
-    static JsonLimits getCacheLimits() { return { 64 * 1024 * 1024, 4 }; }
-    static JsonLimits getCacheEntryLimits() { return { 4 * 1024 * 1024, 8 }; }
-    static constexpr juce::int64 maxListFileBytes = 4 * 1024 * 1024;    // ".favorites", ".featured"
+    static JsonLimits getCacheLimits() { return PresetLibrary::getCacheLimits(); }
+    static JsonLimits getCacheEntryLimits() { return PresetLibrary::getCacheEntryLimits(); }
+    static constexpr juce::int64 maxListFileBytes = PresetLibrary::maxListFileBytes;
 
     //==============================================================================
     // Fields. Those shared with the processor and the browser are guarded by the processor's
@@ -268,6 +271,9 @@ public:
     std::unique_ptr<Preset::Validator> presetValidator;
     std::unique_ptr<Preset::Validator> legacyPresetValidator;
     std::unique_ptr<Preset::Hasher> hasher;
+
+    // The files of the preset root and the scan; reads rootFolder and the objects above.
+    std::unique_ptr<PresetLibrary> library;
     PresetVector scanResults;
     PresetVector presets;
     std::vector<std::shared_ptr<Bank>> banks;

@@ -1,4 +1,7 @@
+#include "FilePermissions.h"
 #include "ManagerTestSupport.h"
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -346,6 +349,74 @@ TEST_F (PresetStartup, DefaultPresetIsWrittenAndReadBack)
         }
         EXPECT_TRUE (manager.presets.empty()) << c.name << ": the default preset is not part of the library";
     }
+}
+
+TEST_F (PresetStartup, FailedDefaultWriteKeepsThePreviousDefault)
+{
+    const auto folder = root().getChildFile (".default");
+    const auto native = folder.getChildFile ("default.vlx");
+    const auto legacy = folder.getChildFile ("default.qvor");
+
+    const auto processor = start();
+    auto& manager = processor->getPresetManager();
+
+    // Two ways a write fails: a folder that may not be written, and a disk that is full
+    // (files may be removed and created but not grow).
+    struct Case { const char* name; bool nativeBefore; bool readOnlyFolder; };
+    const Case cases[] = {
+        { "native default, read-only folder", true,  true },
+        { "legacy default, read-only folder", false, true },
+        { "native default, full disk",        true,  false },
+        { "legacy default, full disk",        false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        folder.setReadOnly (false, true);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        const auto old = c.nativeBefore ? native : legacy;
+        if (c.nativeBefore)
+            writeTestPresetFile (native, -3.0f);
+        else
+            old.replaceWithText (R"({"pluginID": "obk4", "gain": 0.5})");
+        const auto before = old.loadFileAsString();
+        const auto record = manager.defaultPreset;
+
+        const auto attempt = [&]
+        {
+            const auto result = manager.saveDefaultPreset (juce::JSON::parse (testStateJson (5.0f, 2)), {});
+            return result.failed() && result.getErrorMessage().isNotEmpty() && manager.defaultPreset == record;
+        };
+
+        bool failedCleanly = false;
+        if (c.readOnlyFolder)
+        {
+            ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0) << c.name;
+            failedCleanly = runWithFilePermissions (attempt);
+            ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0) << c.name;
+        }
+        else
+        {
+            failedCleanly = runWithFileSizeLimit (8, attempt);
+        }
+
+        EXPECT_TRUE (failedCleanly) << c.name << ": the failure is reported and the record kept";
+        EXPECT_EQ (old.loadFileAsString(), before) << c.name;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << c.name << ": nothing left behind";
+
+        // Once the folder can be written again, the new default replaces the old one.
+        ASSERT_TRUE (manager.saveDefaultPreset (juce::JSON::parse (testStateJson (5.0f, 2)), {}).wasOk()) << c.name;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"), juce::Array<juce::File> { native }) << c.name;
+        ASSERT_NE (manager.defaultPreset, nullptr);
+        EXPECT_EQ (manager.defaultPreset->file, native) << c.name;
+    }
+
+    // A file in the way of the folder is replaced by it.
+    folder.deleteRecursively();
+    folder.replaceWithText ("not a folder");
+    ASSERT_TRUE (manager.saveDefaultPreset (juce::JSON::parse (testStateJson (1.0f, 0)), {}).wasOk());
+    EXPECT_TRUE (native.existsAsFile());
 }
 
 TEST_F (PresetStartup, NothingOutsideTheRootIsWrittenOrDeletedThroughALink)
