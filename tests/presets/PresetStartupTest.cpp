@@ -1,4 +1,4 @@
-#include "FilePermissions.h"
+#include "support/FilePermissions.h"
 #include "ManagerTestSupport.h"
 
 #include <sys/stat.h>

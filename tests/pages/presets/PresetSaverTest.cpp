@@ -1,5 +1,5 @@
 #include "pages/presets/PresetSaver.h"
-#include "pages/presets/PresetFileTestSupport.h"
+#include "support/FilePermissions.h"
 #include "presets/ManagerTestSupport.h"
 
 #include <sys/stat.h>
