@@ -137,6 +137,26 @@ bool allNumbersFinite (const juce::var& value, int depth)
 
     return true;
 }
+
+bool isNumberChar (juce::juce_wchar c) noexcept
+{
+    return isDigit (c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+
+// A decimal literal (digits, point or exponent) in the shortest scientific form that reads
+// back as the same double; empty when the literal is no plain decimal number.
+std::string exactLiteral (const std::string& literal)
+{
+    double value = 0.0;
+    const auto* end = literal.data() + literal.size();
+    const auto read = std::from_chars (literal.data(), end, value, std::chars_format::general);
+    if (read.ec != std::errc() || read.ptr != end || ! std::isfinite (value) || value == 0.0)
+        return {};
+
+    char buffer[64];
+    const auto written = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::scientific);
+    return written.ec == std::errc() ? std::string (buffer, written.ptr) : std::string();
+}
 } // namespace
 
 juce::String StateJsonReader::joinSurrogatePairs (const juce::String& text)
@@ -186,6 +206,73 @@ juce::String StateJsonReader::joinSurrogatePairs (const juce::String& text)
         {
             ++p;   // the escaped character, which may be a quote
         }
+    }
+
+    result.appendCharPointer (copiedUpTo, p);
+    return result;
+}
+
+juce::String StateJsonReader::withExactNumbers (const juce::String& text)
+{
+    if (! text.containsAnyOf (".eE"))
+        return text;
+
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8());
+
+    juce::juce_wchar quote = 0, previous = 0;
+    auto p = text.getCharPointer();
+    auto copiedUpTo = p;
+
+    while (! p.isEmpty())
+    {
+        const auto here = p;
+        const auto c = p.getAndAdvance();
+
+        if (quote != 0)
+        {
+            if (c == '\\' && ! p.isEmpty())
+                ++p;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+
+        if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (isDigit (c) && ! isDigit (previous) && previous != '.' && ! juce::CharacterFunctions::isLetter (previous))
+        {
+            // The framework keeps at most 18 digits of a fraction, zeros right after the point
+            // included, so small numbers written in fixed notation would lose their last digits.
+            std::string literal (1, static_cast<char> (c));
+            bool fraction = false;
+
+            for (; ! p.isEmpty() && isNumberChar (*p); ++p)
+            {
+                const auto n = *p;
+                if ((n == '+' || n == '-') && literal.back() != 'e' && literal.back() != 'E')
+                    break;
+                fraction = fraction || ! isDigit (n);
+                literal += static_cast<char> (n);
+            }
+
+            if (fraction)
+            {
+                if (const auto exact = exactLiteral (literal); ! exact.empty())
+                {
+                    result.appendCharPointer (copiedUpTo, here);
+                    result += juce::String (exact);
+                    copiedUpTo = p;
+                }
+            }
+
+            previous = '0';
+            continue;
+        }
+
+        previous = c;
     }
 
     result.appendCharPointer (copiedUpTo, p);
@@ -284,7 +371,7 @@ juce::var StateJsonReader::parse (const juce::String& fullText, const Limits& li
 
     juce::var parsed;
     if (reason.isEmpty())
-        if (const auto result = juce::JSON::parse (joinSurrogatePairs (text), parsed); result.failed())
+        if (const auto result = juce::JSON::parse (joinSurrogatePairs (withExactNumbers (text)), parsed); result.failed())
             reason = result.getErrorMessage();
 
     // A literal beyond the double range reads as an infinity, which no JSON text can hold:

@@ -24,6 +24,11 @@ struct StateJsonReader
     // framework's reader would decode each half on its own.
     static juce::String joinSurrogatePairs (const juce::String& text);
 
+    // Every decimal literal outside strings that has a point or an exponent rewritten in the
+    // shortest scientific form of its correctly rounded double, which the framework's reader
+    // takes in exactly; other literals as they are.
+    static juce::String withExactNumbers (const juce::String& text);
+
     // A stored value as float: numbers and bools as they are, texts by their leading decimal
     // number (0 when there is none), anything else 0. NaN gives 0; magnitudes beyond the
     // float range saturate at the largest finite float.

@@ -1,5 +1,6 @@
 #include "presets/AtomicFileWrite.h"
 #include "presets/Preset.h"
+#include "state/JsonHelpers.h"
 
 #include "PresetTestSupport.h"
 
@@ -275,6 +276,28 @@ TEST (PresetWriter, WritesTheNativeLayoutAndReadsBack)
     // Nothing else is left in the folder.
     EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
     EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST (PresetWriter, SmallValuesKeepTheirHashAcrossSaves)
+{
+    // The writer gives magnitudes below 1e-3 in fixed notation with many zeros after the
+    // point; reading that back must give the same values, so the hash stays the preset's.
+    TemporaryFolder folder;
+    const auto state = parseJsonText (R"({"plugin_id": "obk4", "plugin_version": -70e-6, "a": 170e-6, "b": 0.000123456789012345})");
+
+    std::unique_ptr<Preset> preset (Preset::create (folder.get().getChildFile ("Small.vlx"), "obk4", {}, {}, {}, {}, {}, {},
+                                                    state, hasher));
+    ASSERT_TRUE (preset->saveToFile (state, {}).wasOk());
+    const auto once = readNative (preset->file);
+    EXPECT_EQ (once->hash, preset->hash);
+
+    const auto root = readJsonFileWithinLimits (preset->file, Preset::getFileLimits());
+    std::unique_ptr<Preset> again (Preset::create (folder.get().getChildFile ("Again.vlx"), "obk4", {}, {}, {}, {}, {}, {},
+                                                   root["processor_state"], hasher));
+    ASSERT_TRUE (again->saveToFile (root["processor_state"], {}).wasOk());
+    EXPECT_EQ (readNative (again->file)->hash, preset->hash);
+    EXPECT_EQ (again->file.loadFileAsString().fromFirstOccurrenceOf ("\"processor_state\"", false, false),
+               preset->file.loadFileAsString().fromFirstOccurrenceOf ("\"processor_state\"", false, false));
 }
 
 TEST (PresetWriter, GivesTheNativeExtensionAndReplacesWholeFiles)
