@@ -13,7 +13,7 @@
 #                                                  <jobs> fuzzing processes for <seconds>
 #   scripts/fuzz.sh merge [target...]              adds to the seed corpus in the repository
 #                                                  the inputs of the build's corpus that reach
-#                                                  new coverage (libFuzzer -merge=1)
+#                                                  new edges (libFuzzer -merge=1)
 # Long runs share the machine: start them under nice, e.g. nice -n 10 scripts/fuzz.sh long 3600 2.
 #   ORBISK_FUZZ_BUILD  build directory (default build-fuzz in the repository)
 #   ORBISK_FUZZ_JOBS   parallel compile jobs (default: all cores)
@@ -132,8 +132,9 @@ if [ "$mode" = merge ]; then
     for target in "${targets[@]}"; do
         mkdir -p "$(corpus "$target")" "$(seeds "$target")"
         before=$(count_files "$(seeds "$target")")
-        # Only inputs that add coverage to what the seeds already reach are copied.
-        "$(fuzzer "$target")" -merge=1 "$(seeds "$target")" "$(corpus "$target")" "${options[@]}" \
+        # Only inputs that reach edges the seeds do not are copied: hit counts are left out
+        # (-use_counters=0), which keeps the corpus in the repository to a few hundred files.
+        "$(fuzzer "$target")" -merge=1 -use_counters=0 "$(seeds "$target")" "$(corpus "$target")" "${options[@]}" \
             >"$build/fuzz-merge-$target.log" 2>&1 || { tail -n 40 "$build/fuzz-merge-$target.log"; exit 1; }
         echo "$target: seed corpus $before -> $(count_files "$(seeds "$target")") files"
     done
