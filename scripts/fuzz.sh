@@ -77,7 +77,9 @@ sanitizers="-fsanitize=address,undefined"
 coverage="-fsanitize=fuzzer-no-link -fsanitize-coverage-allowlist=$here/tools/fuzz/coverage.allowlist"
 flags="$sanitizers $coverage -fno-omit-frame-pointer -gline-tables-only"
 launcher=()
-command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# Paths below the project are hashed relative to it, so another clone reuses the cache.
+ccache_launcher="env;CCACHE_BASEDIR=$here;CCACHE_NOHASHDIR=1;ccache"
+command -v ccache >/dev/null 2>&1 && launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=$ccache_launcher" "-DCMAKE_C_COMPILER_LAUNCHER=$ccache_launcher")
 
 start=$(date +%s)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
