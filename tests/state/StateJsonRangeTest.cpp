@@ -27,7 +27,9 @@ TEST (StateJsonRange, RefusesNumbersBeyondTheDoubleRange)
         const auto parsed = StateJsonReader::parse (c.text, limits, &error);
         EXPECT_EQ (parsed.isObject(), c.accepted) << c.name << ": " << error;
         if (! c.accepted)
+        {
             EXPECT_EQ (error, "number out of range") << c.name;
+        }
     }
 }
 
