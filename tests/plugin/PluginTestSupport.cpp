@@ -19,7 +19,7 @@ public:
     void SetUp() override
     {
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("orbisk-plugin-tests", {}, false);
+                     .getChildFile ("orbisk-plugin-tests-" + juce::Uuid().toString());
 
         const std::pair<const char*, const char*> locations[] {
             { "ORBISK_MUSIC_DIR", "music" },

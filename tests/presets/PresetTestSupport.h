@@ -8,7 +8,7 @@ class TemporaryFolder
 public:
     TemporaryFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("orbisk-presets-test", {}, false))
+                      .getChildFile ("orbisk-presets-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }

@@ -14,8 +14,10 @@ class RedirectedFolders
 {
 public:
     RedirectedFolders()
+        // A unique name per instance: suites run as parallel processes, and two of them
+        // picking the same "nonexistent" name at once would share and delete one folder.
         : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("velnor-processor-test", {}, false))
+                    .getChildFile ("velnor-processor-test-" + juce::Uuid().toString()))
     {
         root.createDirectory();
         music().createDirectory();

@@ -143,7 +143,7 @@ TEST_F (PresetSavePageTest, OverwriteAlertKeepsTheTargetItAskedAbout)
     EXPECT_TRUE (page->keyPressed (juce::KeyPress (juce::KeyPress::returnKey), page.get()));
     click (alert().saveButton);
 
-    EXPECT_EQ (page->exits, 2);
+    EXPECT_EQ (page->exits, 2) << alert().messageLabel.getText();
     EXPECT_FALSE (user ("Elsewhere.vlx").exists());
     EXPECT_NE (file.loadFileAsString(), first);
     EXPECT_EQ (currentName(), "Warm");
