@@ -1,5 +1,7 @@
 #include "state/StateJsonReader.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -366,7 +368,9 @@ juce::var StateJsonReader::parse (const juce::String& fullText, const Limits& li
 {
     // The text ends at its first zero character, as the check below sees it: the framework's
     // parser alone reads on past a zero that follows a minus sign.
-    const juce::String text (fullText.getCharPointer());
+    // Copied as bytes: re-encoding malformed UTF-8 could need more room than the bytes had.
+    const auto* raw = fullText.toRawUTF8();
+    const auto text = juce::String::fromUTF8 (raw, static_cast<int> (std::strlen (raw)));
     auto reason = checkText (text, limits);
 
     juce::var parsed;
