@@ -37,7 +37,7 @@ public:
         bool fixed = false;
     };
 
-    struct ColumnSpec
+    struct ColumnHeading
     {
         juce::Path icon;
         juce::String title;
@@ -54,7 +54,7 @@ public:
         virtual void columnIconClicked (AdjustableTableHeader& header, int column) = 0;
     };
 
-    AdjustableTableHeader (const std::vector<ColumnSpec>& specs, VelnorParameterFloat* uiScale);
+    AdjustableTableHeader (const std::vector<ColumnHeading>& headings, VelnorParameterFloat* uiScale);
 
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }

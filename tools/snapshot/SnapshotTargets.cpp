@@ -4,6 +4,7 @@
 #include "pages/presets/AdjustableTableHeader.h"
 #include "pages/presets/PresetBanksSection.h"
 #include "pages/presets/PresetBrowserIcons.h"
+#include "pages/presets/PresetLibraryResultsSection.h"
 #include "pages/presets/PresetSearchBar.h"
 #include "pages/presets/TagBag.h"
 #include "pages/presets/VelnorNavBar.h"
@@ -107,12 +108,9 @@ std::unique_ptr<juce::Component> makeSearchBar (OrbiskEditor& editor)
 
 std::unique_ptr<juce::Component> makeTableHeader (OrbiskEditor& editor)
 {
+    // The library page's own columns, so the picture shows what the page shows.
     auto header = std::make_unique<AdjustableTableHeader> (
-        std::vector<AdjustableTableHeader::ColumnSpec> { { makeHeartPath(), {}, 30, true }, { makeStackPath(), "NAME", 200, false },
-                                                         { makeGridPath(), "CATEGORY", 130, false },
-                                                         { makeAuthorPath(), "AUTHOR", 130, false },
-                                                         { makeStackPath(), "BANK", 130, false } },
-        uiScaleOf (editor));
+        PresetLibraryPage::ResultsSection::makeColumns ({ 30, 200, 130, 130, 130 }), uiScaleOf (editor));
     header->labels[0]->sortState = 1;
     header->labels[1]->sortState = 1;
     return header;

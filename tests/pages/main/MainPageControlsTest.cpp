@@ -240,7 +240,7 @@ TEST_F (ControlsTest, HostTempoReadoutFollowsAndSettlesOutsideItsRange)
     readout.hostTempoParameter.removeListener (&probe);
 }
 
-TEST_F (ControlsTest, ComboBoxLookWorkedExample)
+TEST_F (ControlsTest, ComboBoxLookAt99By23)
 {
     const auto frame = OrbiskLookAndFeel::makeComboBoxFrame (99, 23);
     std::vector<juce::Point<float>> points;

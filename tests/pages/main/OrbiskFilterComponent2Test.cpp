@@ -67,7 +67,7 @@ protected:
 };
 } // namespace
 
-TEST (FilterDisplayModel, ResoWorkedExample)
+TEST (FilterDisplayModel, ResoReferenceCurve)
 {
     const auto section = Filter::design (96000.0f, 1000.0f, 20000.0f, 0.0f, 0.0f, 1, 1).sections[0];
     const float expected[] = { -0.954768f, 1.909535f, -0.954768f, 1.0f, -1.907489f, 0.911582f };

@@ -30,7 +30,7 @@ struct GoldenRow
 Rect knob (const Layout::LowerBlock& b, int i) { return b.knobs[static_cast<size_t> (i)]; }
 Rect control (const Layout::LowerBlock& b, int i) { return b.controls[static_cast<size_t> (i)]; }
 
-// Scale 1 is the design's worked example; scale 2 was worked out by hand from the same cuts
+// Scale 1 is the reference layout at 990 x 780; scale 2 was worked out by hand from the same cuts
 // (not a plain doubling: colW, k and mcw come from integer divisions).
 const std::vector<GoldenRow> goldenRows {
     { "inputLabel", [] (const Layout& l) { return l.inputLabel; }, { 4, 16, 60, 14 }, { 8, 32, 120, 28 } },
@@ -122,14 +122,14 @@ std::vector<Rect> allRects (const Layout& l)
 }
 } // namespace
 
-TEST (OrbiskMainPageLayout, WorkedExampleAtScaleOne)
+TEST (OrbiskMainPageLayout, ReferenceLayoutAtScaleOne)
 {
     const auto layout = Layout::compute (990, 780, 1.0f);
     for (const auto& row : goldenRows)
         EXPECT_EQ (row.pick (layout), row.atScale1) << row.name;
 }
 
-TEST (OrbiskMainPageLayout, WorkedExampleDoubledAtScaleTwo)
+TEST (OrbiskMainPageLayout, ReferenceLayoutDoubledAtScaleTwo)
 {
     const auto layout = Layout::compute (1980, 1560, 2.0f);
     for (const auto& row : goldenRows)

@@ -2,8 +2,8 @@
 
 #include "pages/presets/PresetBanksSection.h"
 
-// The worked example, 800 x 400 at scale 1 with six banks, and the same pane doubled.
-TEST (PresetBanksLayout, WorkedExampleAtScalesOneAndTwo)
+// Six banks in an 800 x 400 pane at scale 1, and the same pane doubled.
+TEST (PresetBanksLayout, ReferenceGridAtScalesOneAndTwo)
 {
     struct Case
     {

@@ -64,7 +64,7 @@ protected:
 };
 } // namespace
 
-TEST_F (PresetLibraryPageTest, SearchStripFollowsTheWorkedExample)
+TEST_F (PresetLibraryPageTest, SearchStripFollowsTheReferenceLayout)
 {
     auto& search = *page->searchSection;
     EXPECT_EQ (search.getBounds(), juce::Rectangle<int> (0, 0, 1000, 76));

@@ -45,7 +45,7 @@ public:
 };
 } // namespace
 
-TEST_F (PresetSavePageTest, StripAndAlertFollowTheWorkedExample)
+TEST_F (PresetSavePageTest, StripAndAlertFollowTheReferenceLayout)
 {
     EXPECT_EQ (strip().getBounds(), juce::Rectangle<int> (0, 0, 1000, 96));
     EXPECT_EQ (strip().titleLabel.getBounds(), juce::Rectangle<int> (16, 16, 968, 20));
@@ -64,7 +64,7 @@ TEST_F (PresetSavePageTest, StripAndAlertFollowTheWorkedExample)
     EXPECT_EQ (alert().saveButton.getBounds(), juce::Rectangle<int> (558, 440, 60, 20));
 }
 
-TEST (PresetSavePreviewLayout, WorkedExampleAtScaleOne)
+TEST (PresetSavePreviewLayout, ReferenceLayoutAtScaleOne)
 {
     const auto l = PresetSavePage::PreviewSection::computeLayout (1000, 261, 1000, 785, 1.0f);
     EXPECT_EQ (l.top, 24);

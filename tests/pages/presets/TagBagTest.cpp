@@ -21,9 +21,9 @@ juce::StringArray chipNames (const TagBag& bag)
 }
 } // namespace
 
-// The worked example: a 300-pixel bag with four 60-pixel chips and a fifth. The first row
+// A 300-pixel bag with four 60-pixel chips and a fifth. The first row
 // is stretched to 71.25 pixels a chip; the fifth is centred alone on the second row.
-TEST (TagBagLayout, WorkedExampleAtScalesOneAndTwo)
+TEST (TagBagLayout, ReferenceRowsAtScalesOneAndTwo)
 {
     struct Case
     {

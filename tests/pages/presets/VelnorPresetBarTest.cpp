@@ -39,8 +39,8 @@ juce::String describe (const VelnorPresetBar::Layout& l)
 }
 } // namespace
 
-// The worked example at width 1000, and the same bar at scale 2.
-TEST (VelnorPresetBarLayout, WorkedExampleAtScalesOneAndTwo)
+// The bar at width 1000, and the same bar at scale 2.
+TEST (VelnorPresetBarLayout, ReferenceLayoutAtScalesOneAndTwo)
 {
     EXPECT_EQ (describe (VelnorPresetBar::computeLayout (1000, 32, 1.0f)),
                "6-30@6x20 36-60@6x20 76-112@6x20 118-154@6x20 350-374@6x20 380-620@6x20 626-642@6x20 648-664@6x20 "
