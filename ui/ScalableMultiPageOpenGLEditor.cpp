@@ -2,7 +2,7 @@
 
 #include "presets/VelnorPresetManager.h"
 #include "processor/VelnorAudioProcessor.h"
-#include "processor/VelnorIds.h"
+#include "state/VelnorIds.h"
 #include "processor/VelnorParameter.h"
 #include "processor/VelnorParameterChoice.h"
 #include "processor/VelnorParameterFloat.h"

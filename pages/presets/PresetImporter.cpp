@@ -2,7 +2,7 @@
 
 #include "pages/presets/PresetFileInstall.h"
 #include "presets/AtomicFileWrite.h"
-#include "presets/JsonHelpers.h"
+#include "state/JsonHelpers.h"
 #include "processor/VelnorAudioProcessor.h"
 
 PresetImporter::PresetImporter (VelnorAudioProcessor& p) : processor (p), manager (p.getPresetManager()) {}

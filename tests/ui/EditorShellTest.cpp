@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "processor/VelnorIds.h"
+#include "state/VelnorIds.h"
 #include "ui/ParameterControl.h"
 #include "ui/ParameterRadioButton.h"
 #include "ui/SharedTooltipWindow.h"

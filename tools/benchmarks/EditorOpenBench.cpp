@@ -1,7 +1,7 @@
 #include "pages/OrbiskEditor.h"
 #include "pages/main/OrbiskMainPageContainer.h"
 #include "processor/OrbiskProcessor.h"
-#include "processor/VelnorPaths.h"
+#include "state/VelnorPaths.h"
 #include "processor/VelnorParameterFloat.h"
 #include "ui/ManagedTimerSource.h"
 #include "pages/main/OrbiskLookAndFeel.h"

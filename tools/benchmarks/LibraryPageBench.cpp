@@ -2,7 +2,7 @@
 #include "pages/presets/PresetLibraryResultsSection.h"
 #include "presets/VelnorPresetManager.h"
 #include "processor/VelnorAudioProcessor.h"
-#include "processor/VelnorPaths.h"
+#include "state/VelnorPaths.h"
 #include "ui/ManagedTimerSource.h"
 #include "ui/VelnorLookAndFeel.h"
 

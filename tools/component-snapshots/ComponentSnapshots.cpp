@@ -19,7 +19,7 @@
 #include "processor/OrbiskProcessor.h"
 #include "processor/VelnorParameterChoice.h"
 #include "processor/VelnorParameterOrderedListFloat.h"
-#include "processor/VelnorPaths.h"
+#include "state/VelnorPaths.h"
 #include "ui/ManagedTimerSource.h"
 #include "ui/VelnorComboBox.h"
 #include "ui/VelnorContext.h"

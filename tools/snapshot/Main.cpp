@@ -9,7 +9,7 @@
 #include "pages/OrbiskEditor.h"
 #include "presets/VelnorPresetManager.h"
 #include "processor/OrbiskProcessor.h"
-#include "processor/VelnorIds.h"
+#include "state/VelnorIds.h"
 #include "processor/VelnorParameterBool.h"
 #include "processor/VelnorParameterChoice.h"
 #include "processor/VelnorParameterFloat.h"

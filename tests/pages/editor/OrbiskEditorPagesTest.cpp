@@ -1,6 +1,6 @@
 #include "OrbiskEditorTestSupport.h"
 
-#include "processor/VelnorIds.h"
+#include "state/VelnorIds.h"
 #include "ui/SyncErrorOverlay.h"
 
 // Every page the editor can show paints in software at the snapshot scales in every

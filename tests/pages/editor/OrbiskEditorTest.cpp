@@ -1,6 +1,6 @@
 #include "OrbiskEditorTestSupport.h"
 
-#include "processor/VelnorIds.h"
+#include "state/VelnorIds.h"
 #include "pages/main/OrbiskMainPageContainer.h"
 #include "pages/main/OrbiskSettingsPage.h"
 

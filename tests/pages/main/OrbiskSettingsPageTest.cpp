@@ -3,7 +3,7 @@
 
 #include "pages/main/OrbiskSettingsPage.h"
 #include "presets/VelnorPresetManager.h"
-#include "processor/VelnorIds.h"
+#include "state/VelnorIds.h"
 
 #include <chrono>
 #include <optional>

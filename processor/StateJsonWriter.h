@@ -1,4 +1,0 @@
-#pragma once
-
-// Moved to the state layer; kept so that existing includes keep building.
-#include "state/StateJsonWriter.h"
