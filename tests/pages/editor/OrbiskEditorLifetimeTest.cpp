@@ -1,7 +1,7 @@
 #include "OrbiskEditorTestSupport.h"
 
 #include "ui/ManagedTimer.h"
-#include "ui/PlaceholderPage.h"
+#include "pages/editor/PlaceholderPage.h"
 
 namespace
 {

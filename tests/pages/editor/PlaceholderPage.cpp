@@ -1,4 +1,4 @@
-#include "ui/PlaceholderPage.h"
+#include "pages/editor/PlaceholderPage.h"
 
 #include "processor/VelnorParameterFloat.h"
 #include "ui/VelnorColourIds.h"

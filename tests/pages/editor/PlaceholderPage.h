@@ -5,8 +5,8 @@
 class VelnorParameterFloat;
 
 // A page that only names the page it stands in for, with the preset-bar answer and the
-// navigation strip width of that page, so that the editor can be built and looked at
-// before the real page exists. Message thread only.
+// navigation strip width of that page: a plain page for editor tests that replace one of
+// the editor's pages. Message thread only.
 class PlaceholderPage : public VelnorPage
 {
 public:
