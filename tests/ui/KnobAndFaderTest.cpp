@@ -15,6 +15,7 @@ namespace
 {
 struct KnobFaderFixture : ::testing::Test
 {
+    RedirectedFolders folders;   // the processor keeps its folders away from the real ones
     TestVelnorProcessor processor;
     ManagedTimerSource timerSource;
     VelnorContext context;

@@ -38,6 +38,7 @@ juce::TextEditor* openValueEditor (VelnorSliderBase& slider)
 
 struct SliderFixture : ::testing::Test
 {
+    RedirectedFolders folders;   // the processor keeps its folders away from the real ones
     TestVelnorProcessor processor;
     ManagedTimerSource timerSource;   // ticks are driven by hand, never by the message loop
     HostLog log;

@@ -28,6 +28,7 @@ bool isDrawn (juce::Colour c) { return c.getAlpha() > 0 && c.getRed() > 150 && c
 
 TEST (VelnorComboBoxTest, FollowsHostWithinOneTickAndWritesPicksInsideOneGesture)
 {
+    RedirectedFolders folders;   // the processor keeps its folders away from the real ones
     TestVelnorProcessor processor;
     ManagedTimerSource timerSource;
     timerSource.stopTimer();
@@ -59,6 +60,7 @@ TEST (VelnorComboBoxTest, FollowsHostWithinOneTickAndWritesPicksInsideOneGesture
 
 TEST (VelnorExitButtonTest, CrossSquareShrinksWithInsetAndScale)
 {
+    RedirectedFolders folders;   // the processor keeps its folders away from the real ones
     TestVelnorProcessor processor;
     struct Row { const char* name; int inset; float scale; juce::Rectangle<int> expected; };
     const Row rows[] = {
@@ -89,6 +91,7 @@ TEST (VelnorExitButtonTest, CrossSquareShrinksWithInsetAndScale)
 
 TEST (VelnorPathButtonTest, ShapeFitsInsideScaledMarginKeepingProportions)
 {
+    RedirectedFolders folders;   // the processor keeps its folders away from the real ones
     TestVelnorProcessor processor;
     processor.uiscale->setValue (processor.uiscale->convertToNormalised (1.5f));
 
@@ -134,6 +137,7 @@ TEST (VelnorSectionHeaderTest, RulesFrameTheTitle)
 
 TEST (VelnorComboBoxTest, HighlightDrawsQuarterHeightBracketsTopAndBottom)
 {
+    RedirectedFolders folders;   // the processor keeps its folders away from the real ones
     TestVelnorProcessor processor;
     ManagedTimerSource timerSource;
     timerSource.stopTimer();
