@@ -783,6 +783,17 @@ void VelnorPresetManager::sortResults()
     listeners.call ([this] (Listener& l) { l.filteredPresetsChanged (*this); });
 }
 
+void VelnorPresetManager::setSortOrder (int column, bool descending, bool favouritesFirstOrder)
+{
+    {
+        const juce::ScopedLock sl (processor.stateLock);
+        sortColumn = column;
+        sortDescending = descending;
+        favouritesFirst = favouritesFirstOrder;
+    }
+    sortResults();
+}
+
 //==============================================================================
 void VelnorPresetManager::setPresets (const PresetVector& list)
 {

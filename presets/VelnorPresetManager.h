@@ -186,6 +186,9 @@ public:
     void rebuildLists();
     void sortResults();
 
+    // Stores the sort order of the results under the state lock and sorts them. Message thread.
+    void setSortOrder (int column, bool descending, bool favouritesFirstOrder);
+
     bool comparePresets (const PresetPtr& a, const PresetPtr& b) const;
     bool compareResults (const PresetPtr& a, const PresetPtr& b) const;
     juce::String getResultSortKey (const Preset& preset) const;

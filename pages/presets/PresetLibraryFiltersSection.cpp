@@ -112,31 +112,28 @@ void PresetLibraryPage::tagClicked (TagBag& bag, const juce::String& text)
     if (&bag != &section.categoryBag && &bag != &section.authorBag && &bag != &section.tagsBag)
         return;
 
-    {
-        const juce::ScopedLock sl (processor.getStateLock());
-        auto& filter = manager.filter;
+    auto filter = manager.getFilter();
 
-        if (&bag == &section.tagsBag)
-        {
-            // Exact comparison both ways: a click on a selected chip removes its tag, a click on
-            // any other chip adds it.
-            if (filter.tags.contains (text))
-                filter.tags.removeString (text);
-            else
-                filter.tags.add (text);
-        }
+    if (&bag == &section.tagsBag)
+    {
+        // Exact comparison both ways: a click on a selected chip removes its tag, a click on
+        // any other chip adds it.
+        if (filter.tags.contains (text))
+            filter.tags.removeString (text);
         else
-        {
-            auto& value = &bag == &section.categoryBag ? filter.category : filter.author;
-            const auto newValue = text.equalsIgnoreCase (value) ? juce::String() : text;
-            if (newValue.equalsIgnoreCase (value))
-                return;
-            value = newValue;
-        }
+            filter.tags.add (text);
+    }
+    else
+    {
+        auto& value = &bag == &section.categoryBag ? filter.category : filter.author;
+        const auto newValue = text.equalsIgnoreCase (value) ? juce::String() : text;
+        if (newValue.equalsIgnoreCase (value))
+            return;
+        value = newValue;
     }
 
+    manager.setFilter (filter);
     manager.saveFilterState();
-    manager.applyFilter();
 }
 
 void PresetLibraryPage::refreshSearchChips()

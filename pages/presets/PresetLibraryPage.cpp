@@ -371,15 +371,14 @@ void PresetLibraryPage::filtersRequested (PresetSearchBar&)
 
 void PresetLibraryPage::searchTextChanged (PresetSearchBar& bar)
 {
+    auto filter = manager.getFilter();
     const auto text = bar.searchEditor.getText();
-    {
-        const juce::ScopedLock sl (processor.getStateLock());
-        if (manager.filter.phrase == text)
-            return;
-        manager.filter.phrase = text;
-    }
+    if (filter.phrase == text)
+        return;
+
+    filter.phrase = text;
+    manager.setFilter (filter);
     manager.saveFilterState();
-    manager.applyFilter();
 }
 
 void PresetLibraryPage::filtersCleared (PresetSearchBar&)
@@ -480,21 +479,20 @@ void PresetLibraryPage::columnWidthsChanged (AdjustableTableHeader&)
 
 void PresetLibraryPage::columnClicked (AdjustableTableHeader&, int column)
 {
+    auto sortColumn = manager.sortColumn;
+    auto descending = manager.sortDescending;
+    auto favouritesFirst = manager.favouritesFirst;
+
     if (column == 0)
-        manager.favouritesFirst = ! manager.favouritesFirst;
+        favouritesFirst = ! favouritesFirst;
     else
     {
-        const auto sortColumn = column >= 1 && column <= 4 ? column - 1 : 0;
-        if (sortColumn == manager.sortColumn)
-            manager.sortDescending = ! manager.sortDescending;
-        else
-        {
-            manager.sortColumn = sortColumn;
-            manager.sortDescending = false;
-        }
+        const auto clicked = column >= 1 && column <= 4 ? column - 1 : 0;
+        descending = clicked == sortColumn && ! descending;
+        sortColumn = clicked;
     }
 
-    manager.sortResults();
+    manager.setSortOrder (sortColumn, descending, favouritesFirst);
 }
 
 void PresetLibraryPage::columnIconClicked (AdjustableTableHeader&, int column)

@@ -20,7 +20,7 @@ inline bool isFavourite (VelnorPresetManager& m, const juce::String& hash) { ret
 
 // The navigation lists; the caller holds the state lock while it uses the reference. They
 // are handed out mutable only so that one of them can be made the current list.
-inline PresetLists& getLists (VelnorPresetManager& m) { return const_cast<PresetLists&> (m.getLists()); }
+inline PresetLists& getLists (VelnorPresetManager& m) { return m.getLists(); }
 
 // The current navigation list or null; the caller holds the state lock while using it.
 inline PresetVector* getCurrentList (VelnorPresetManager& m) { return m.getCurrentList(); }
@@ -39,19 +39,17 @@ inline int getPresetCount (VelnorPresetManager& m)
 }
 
 // Narrows the filter to a bank folder (empty: all banks) with subfolders, stores the filter
-// with the host project and re-applies it. Nothing when the filter already says so. The
-// manager has no locked operation for this yet, so the fields are written under its lock.
+// with the host project and re-applies it. Nothing when the filter already says so.
 inline bool selectBank (VelnorPresetManager& m, const juce::String& prefix)
 {
-    {
-        const juce::ScopedLock sl (lock (m));
-        if (m.filter.prefix == prefix && m.filter.includeSubfolders)
-            return false;
-        m.filter.prefix = prefix;
-        m.filter.includeSubfolders = true;
-    }
+    auto filter = m.getFilter();
+    if (filter.prefix == prefix && filter.includeSubfolders)
+        return false;
+
+    filter.prefix = prefix;
+    filter.includeSubfolders = true;
+    m.setFilter (filter);
     m.saveFilterState();
-    m.applyFilter();
     return true;
 }
 } // namespace PresetManagerAccess
