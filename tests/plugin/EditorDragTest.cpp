@@ -56,6 +56,43 @@ private:
     std::optional<juce::String> previous;
 };
 
+// An X server of this test's own, so that no window of a test running beside it covers a
+// control or takes the pointer. The server picks a free display number itself and ends when
+// its last client (the host) has gone. Invalid when Xvfb is missing or never starts.
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+    {
+        if (! server.start (juce::StringArray { "Xvfb", "-displayfd", "1", "-terminate", "-screen", "0", "1920x1080x24",
+                                                "-nolisten", "tcp" },
+                            juce::ChildProcess::wantStdOut))
+            return;
+
+        // The number arrives as one line once the server accepts clients.
+        juce::String number;
+        char c = 0;
+        while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+            number += c;
+
+        if (number.containsOnly ("0123456789") && number.isNotEmpty())
+            name = ":" + number;
+    }
+
+    ~PrivateDisplay()
+    {
+        // Left to end by itself it removes its socket and lock files.
+        if (! server.waitForProcessToFinish (3000))
+            server.kill();
+    }
+
+    const juce::String& getName() const noexcept { return name; }
+
+private:
+    juce::ChildProcess server;
+    juce::String name;
+};
+
 // The text after `prefix` on the first line that starts with it; empty when there is none.
 juce::String lineAfter (const juce::StringArray& lines, const juce::String& prefix)
 {
@@ -139,9 +176,13 @@ TEST (EditorDrag, ParametersDraggedOnTheMainPageReachTheHostAndTheAudio)
                                               + ":" + juce::String (row.move.x) + "," + juce::String (row.move.y) });
     }
 
+    const PrivateDisplay display;
+    ASSERT_TRUE (display.getName().isNotEmpty()) << "could not start a private Xvfb";
+
     juce::String output;
     {
         const ScopedEnvironment musicFolder ("ORBISK_MUSIC_DIR", music.getFullPathName());
+        const ScopedEnvironment screen ("DISPLAY", display.getName());
         ASSERT_EQ (runHost (args, output, 180000), 0) << output;
     }
 

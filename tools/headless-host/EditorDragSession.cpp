@@ -34,6 +34,12 @@ public:
         return std::exchange (events, {});
     }
 
+    bool isEmpty()
+    {
+        const std::scoped_lock lock (mutex);
+        return events.empty();
+    }
+
     bool hasEnded (int index)
     {
         const std::scoped_lock lock (mutex);
@@ -216,9 +222,20 @@ DragSession runEditorDrags (HeadlessHost& host, std::span<const EditorDrag> drag
         log.clear();
 
         const auto index = parameter->getParameterIndex();
-        performDrag (pointer, toScreen (drag.start), drag.offset);
-        HeadlessHost::pumpMessagesUntil ([&] { return log.hasEnded (index); }, 1000);
-        HeadlessHost::pumpMessages (40);
+        // On a loaded machine the plug-in's window can be mapped before it takes pointer
+        // input. A drag that reached nothing changed nothing, so it is simply made again.
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (attempt > 0)
+                HeadlessHost::pumpMessages (500);
+
+            performDrag (pointer, toScreen (drag.start), drag.offset);
+            HeadlessHost::pumpMessagesUntil ([&] { return log.hasEnded (index); }, 1000);
+            HeadlessHost::pumpMessages (40);
+
+            if (! log.isEmpty())
+                break;
+        }
 
         for (auto& [otherIndex, events] : log.take())
         {
