@@ -59,7 +59,7 @@ void FilledButton::strokeBrackets (juce::Graphics& g, const juce::Path& path)
 
 void FilledButton::paintContent (juce::Graphics& g)
 {
-    g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
+    g.drawFittedText (getButtonText(), getLocalBounds(), juce::Justification::centred, 1, minimumTextScale);
 }
 
 void FilledButton::drawIcon (juce::Graphics& g, juce::Colour wanted)

@@ -16,6 +16,10 @@ public:
                   VelnorParameterFloat* uiScale, bool outline);
     ~FilledButton() override;
 
+    // A caption wider than its button is narrowed down to this share of its width before
+    // it is cut short, so short captions in small buttons stay whole.
+    static constexpr float minimumTextScale = 0.7f;
+
     void paintButton (juce::Graphics& g, bool mouseOver, bool buttonDown) override;
 
     // Draws the content without an icon; colour and font are already set on g.
