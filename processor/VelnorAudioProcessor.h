@@ -120,9 +120,6 @@ public:
     // Persistent per-product settings (".properties" in the product folder), message thread.
     juce::PropertiesFile settingsFile;
 
-    // The earlier name of transientProperties, for existing callers.
-    juce::PropertySet& unsavedProperties { transientProperties };
-
     std::unique_ptr<VelnorPresetManager> presetManager;
     VelnorVersionChecker versionChecker;
 

@@ -45,7 +45,6 @@ public:
     Result getResult() const;
     int getStatus() const;
     juce::String getMessage() const;
-    juce::String getErrorMessage() const { return getMessage(); }
     juce::String getLatestVersion() const;
     bool isUpdateAvailable() const;
     juce::URL getFollowupUrl() const;

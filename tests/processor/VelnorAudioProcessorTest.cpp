@@ -173,7 +173,7 @@ TEST_F (VelnorAudioProcessorTest, SettingsPersistAcrossInstancesAsPropertiesXml)
 {
     make().settingsFile.setValue ("hasSeenOrbiskTutorial", true);
     processor->stateProperties.setValue ("preset_saving_folder", "x");
-    processor->unsavedProperties.setValue ("shouldRunTutorial", true);
+    processor->transientProperties.setValue ("shouldRunTutorial", true);
     processor.reset();
 
     const auto file = productFolder().getChildFile (".properties");
@@ -188,7 +188,7 @@ TEST_F (VelnorAudioProcessorTest, SettingsPersistAcrossInstancesAsPropertiesXml)
     EXPECT_TRUE (p.settingsFile.getBoolValue ("hasSeenOrbiskTutorial"));
     EXPECT_FALSE (p.settingsFile.containsKey ("HASSEENORBISKTUTORIAL"));
     EXPECT_TRUE (p.stateProperties.getAllProperties().size() == 0);
-    EXPECT_TRUE (p.unsavedProperties.getAllProperties().size() == 0);
+    EXPECT_TRUE (p.transientProperties.getAllProperties().size() == 0);
 }
 
 TEST_F (VelnorAudioProcessorTest, UserGuideLookUp)
