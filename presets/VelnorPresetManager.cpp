@@ -5,8 +5,6 @@
 #endif
 
 #include "presets/VelnorPresetManager.h"
-#include "presets/PresetLibrary.h"
-#include "state/StateJsonReader.h"
 
 #include "presets/BankArtwork.h"
 #include "presets/VelnorPresetHost.h"
@@ -14,7 +12,6 @@
 #include "state/VelnorIds.h"
 
 #include <algorithm>
-#include <limits>
 #include <unordered_map>
 
 namespace
@@ -30,58 +27,6 @@ constexpr int parameterChangePollMs = 50;
 constexpr const char* scanProgressMessage = "scan_progress";
 constexpr const char* scanCompletedMessage = "scan_completed";
 constexpr const char* scanSkippedMessage = "scan_skipped";
-
-// The scan hands its list over every this many files.
-
-
-// The options of one field: the chosen values first, in their order, each with the number of
-// presets carrying it (0 when no preset does, or when an earlier choice names the same value),
-// then every other value of the library in order of first appearance. positions maps a value
-// id of the index to its option.
-std::vector<FilterOption> buildOptions (const PresetIndex::Values& values, const juce::StringArray& chosen,
-                                        std::vector<size_t>& positions)
-{
-    constexpr auto none = std::numeric_limits<size_t>::max();
-
-    std::vector<FilterOption> options;
-    positions.assign (values.options.size(), none);
-
-    for (const auto& name : chosen)
-    {
-        const auto id = values.find (name);
-        const auto firstChoice = id >= 0 && positions[static_cast<size_t> (id)] == none;
-        if (firstChoice)
-            positions[static_cast<size_t> (id)] = options.size();
-
-        options.push_back ({ name, firstChoice ? values.options[static_cast<size_t> (id)].count : 0, 0 });
-    }
-
-    for (size_t id = 0; id < values.options.size(); ++id)
-    {
-        if (positions[id] == none)
-        {
-            positions[id] = options.size();
-            options.push_back (values.options[id]);
-        }
-    }
-
-    return options;
-}
-
-bool isNamed (const juce::String& name, const char* placeholder)
-{
-    return name.equalsIgnoreCase (placeholder);
-}
-
-// Orders two groups by name, the placeholder last.
-template <typename Group>
-bool compareNamedGroups (const Group& a, const Group& b, const char* placeholder)
-{
-    const auto aLast = isNamed (a.name, placeholder), bLast = isNamed (b.name, placeholder);
-    if (aLast != bLast)
-        return bLast;
-    return PresetIndex::compareNatural (a.name, b.name) < 0;
-}
 } // namespace
 
 //==============================================================================
@@ -94,7 +39,8 @@ VelnorPresetManager::VelnorPresetManager (VelnorPresetHost& processor_, juce::Fi
       presetValidator (std::move (presetValidator_)),
       legacyPresetValidator (std::move (legacyPresetValidator_)),
       hasher (std::move (hasher_)),
-      library (std::make_unique<PresetLibrary> (rootFolder, *hasher, presetValidator.get(), legacyPresetValidator.get()))
+      library (std::make_unique<PresetLibrary> (rootFolder, *hasher, presetValidator.get(), legacyPresetValidator.get())),
+      browser (rootFolder, presets, favourites, featured)
 {
     favourites.max_load_factor (1.0f);
     featured.max_load_factor (1.0f);
@@ -113,13 +59,19 @@ VelnorPresetManager::~VelnorPresetManager()
 
     if (scanThread != nullptr)
     {
-        stopFlag = true;
+        stopScan();
         joinScanThread();
     }
 }
 
 std::atomic<bool> VelnorPresetManager::cacheConfirmed { false };
 std::atomic<bool> VelnorPresetManager::syncDone { false };
+
+void VelnorPresetManager::setProcessFlags (bool cacheIsConfirmed, bool factorySyncIsDone) noexcept
+{
+    cacheConfirmed = cacheIsConfirmed;
+    syncDone = factorySyncIsDone;
+}
 
 void VelnorPresetManager::joinScanThread()
 {
@@ -271,11 +223,30 @@ bool VelnorPresetManager::isFavourite (const Preset& preset) const
     return favourites.count (preset.hash) != 0;
 }
 
-std::shared_ptr<VelnorPresetManager::Bank> VelnorPresetManager::getSelectedBank()
+void VelnorPresetManager::addFavourite (const juce::String& hash)
+{
+    {
+        const juce::ScopedLock sl (processor.stateLock);
+        favourites.insert (hash);
+    }
+    listeners.call ([this] (Listener& l) { l.favouritesChanged (*this); });
+}
+
+std::unordered_set<juce::String> VelnorPresetManager::getFavourites() const
 {
     const juce::ScopedLock sl (processor.stateLock);
+    return favourites;
+}
 
-    const auto name = filter.prefix.upToFirstOccurrenceOf ("/", false, false);
+std::unordered_set<juce::String> VelnorPresetManager::getFeaturedAuthors() const
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    return featured;
+}
+
+std::shared_ptr<VelnorPresetManager::Bank> VelnorPresetManager::findBank (const juce::String& prefix) const
+{
+    const auto name = prefix.upToFirstOccurrenceOf ("/", false, false);
     if (name.isEmpty())
         return {};
 
@@ -286,76 +257,115 @@ std::shared_ptr<VelnorPresetManager::Bank> VelnorPresetManager::getSelectedBank(
     return {};
 }
 
-PresetFilter VelnorPresetManager::getFilter()
+std::shared_ptr<VelnorPresetManager::Bank> VelnorPresetManager::getSelectedBank() const
 {
     const juce::ScopedLock sl (processor.stateLock);
-    return filter;
+    return findBank (browser.getFilter().prefix);
 }
 
-std::vector<FilterOption> VelnorPresetManager::getCategories (bool addGeneric)
+PresetFilter VelnorPresetManager::getFilter() const
 {
     const juce::ScopedLock sl (processor.stateLock);
-    auto copy = categoryOptions;
-
-    if (addGeneric && std::none_of (copy.begin(), copy.end(), [] (const FilterOption& o) { return o.name.equalsIgnoreCase ("Generic"); }))
-        copy.push_back ({ "Generic", 0, 0 });
-
-    return copy;
+    return browser.getFilter();
 }
 
-std::vector<FilterOption> VelnorPresetManager::getTags()
+std::vector<FilterOption> VelnorPresetManager::getCategories (bool addGeneric) const
 {
     const juce::ScopedLock sl (processor.stateLock);
-    return tagOptions;
+    return browser.getCategories (addGeneric);
+}
+
+std::vector<FilterOption> VelnorPresetManager::getTags() const
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    return browser.getTagOptions();
 }
 
 //==============================================================================
-std::vector<FilterOption> VelnorPresetManager::getAuthors()
+juce::CriticalSection& VelnorPresetManager::getStateLock() const noexcept
 {
-    const juce::ScopedLock sl (processor.stateLock);
-    return authorOptions;
+    return processor.stateLock;
 }
 
-PresetPtr VelnorPresetManager::getCurrentPreset()
+std::vector<FilterOption> VelnorPresetManager::getAuthors() const
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    return browser.getAuthorOptions();
+}
+
+PresetPtr VelnorPresetManager::getCurrentPreset() const
 {
     const juce::ScopedLock sl (processor.stateLock);
     return currentPreset;
 }
 
-PresetPtr VelnorPresetManager::getDefaultPreset()
+PresetPtr VelnorPresetManager::getDefaultPreset() const
 {
     const juce::ScopedLock sl (processor.stateLock);
     return defaultPreset;
 }
 
-PresetVector* VelnorPresetManager::getCurrentList()
+PresetVector* VelnorPresetManager::getCurrentList() const
 {
     const juce::ScopedLock sl (processor.stateLock);
-    return currentList;
+    return browser.getCurrentList();
 }
 
-PresetVector VelnorPresetManager::getResults()
+PresetVector VelnorPresetManager::getResults() const
 {
     const juce::ScopedLock sl (processor.stateLock);
-    return results;
+    return browser.getResults();
 }
 
-PresetVector VelnorPresetManager::getPresets()
+PresetVector VelnorPresetManager::getPresets() const
 {
     const juce::ScopedLock sl (processor.stateLock);
     return presets;
 }
 
-std::vector<std::shared_ptr<VelnorPresetManager::Bank>> VelnorPresetManager::getBanks()
+std::vector<std::shared_ptr<VelnorPresetManager::Bank>> VelnorPresetManager::getBanks() const
 {
     const juce::ScopedLock sl (processor.stateLock);
     return banks;
 }
 
-int VelnorPresetManager::getActiveSlot()
+VelnorPresetManager::SortOrder VelnorPresetManager::getSortOrder() const
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    return browser.getSortOrder();
+}
+
+int VelnorPresetManager::getActiveSlot() const
 {
     const juce::ScopedLock sl (processor.stateLock);
     return activeSlot;
+}
+
+juce::var VelnorPresetManager::getSlotState (int slot) const
+{
+    jassert (slot == 0 || slot == 1);
+    const juce::ScopedLock sl (processor.stateLock);
+    return slotStates[slot == 0 ? 0 : 1];
+}
+
+juce::String VelnorPresetManager::getRestoredPresetName() const
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    return restoredPresetName;
+}
+
+void VelnorPresetManager::setRestoredPresetName (const juce::String& name)
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    restoredPresetName = name;
+}
+
+void VelnorPresetManager::markSaved()
+{
+    if (modified.exchange (false))
+        listeners.call ([this] (Listener& l) { l.modifiedStateChanged (*this); });
+
+    randomised = false;
 }
 
 juce::Result VelnorPresetManager::loadPreset (const PresetPtr& preset, bool rememberAuthor, bool respectLocks)
@@ -401,7 +411,7 @@ void VelnorPresetManager::resetSlots()
 
 void VelnorPresetManager::setCurrentList (PresetVector* list)
 {
-    currentList = list;
+    browser.setCurrentList (list);
     listeners.call ([this] (Listener& l) { l.currentListChanged (*this); });
 }
 
@@ -444,7 +454,7 @@ juce::Result VelnorPresetManager::step (PresetVector::const_iterator first, Pres
     // A copy: a listener told about the new preset may rebuild the list the range lies in.
     const PresetVector range (first, last);
     const bool fromAll = currentPreset == nullptr || range.empty();
-    const auto& candidates = fromAll ? PresetVector (lists.all) : range;
+    const auto& candidates = fromAll ? PresetVector (browser.getLists().all) : range;
     const auto size = static_cast<int> (candidates.size());
 
     if (size == 0)
@@ -488,7 +498,7 @@ juce::Result VelnorPresetManager::step (PresetVector::const_iterator first, Pres
         if (loaded.wasOk())
         {
             if (fromAll)
-                setCurrentList (&lists.all);
+                setCurrentList (&browser.getLists().all);
             return loaded;
         }
 
@@ -503,7 +513,7 @@ juce::Result VelnorPresetManager::step (PresetVector::const_iterator first, Pres
     return firstFailure;
 }
 
-juce::String VelnorPresetManager::getCurrentPresetName()
+juce::String VelnorPresetManager::getCurrentPresetName() const
 {
     const juce::ScopedLock sl (processor.stateLock);
     return restoredPresetName.isNotEmpty() ? restoredPresetName : juce::String (noPresetName);
@@ -512,274 +522,50 @@ juce::String VelnorPresetManager::getCurrentPresetName()
 //==============================================================================
 bool VelnorPresetManager::comparePresets (const PresetPtr& a, const PresetPtr& b) const
 {
-    const auto aFavourite = isFavourite (*a), bFavourite = isFavourite (*b);
-    if (aFavourite != bFavourite)
-        return aFavourite;
-
-    return PresetIndex::compareNatural (a->getName(), b->getName()) < 0;
+    return browser.comparePresets (a, b);
 }
 
 juce::String VelnorPresetManager::getResultSortKey (const Preset& preset) const
 {
-    switch (sortColumn)
-    {
-        case 1:  return preset.category;
-        case 2:  return preset.author;
-        case 3:  return getBankName (preset.file);
-        default: return preset.getName();
-    }
+    return browser.getResultSortKey (preset);
 }
 
 bool VelnorPresetManager::compareResultKeys (bool aFavourite, const juce::String& aKey,
                                              bool bFavourite, const juce::String& bKey) const
 {
-    if (favouritesFirst && aFavourite != bFavourite)
-        return aFavourite;
-
-    if (aKey.isEmpty() == bKey.isEmpty())
-        return PresetIndex::compareNatural (aKey, bKey) * (sortDescending ? -1 : 1) < 0;
-
-    // Empty keys close the list ascending and open it descending.
-    return sortDescending ? aKey.isEmpty() : bKey.isEmpty();
+    return browser.compareResultKeys (aFavourite, aKey, bFavourite, bKey);
 }
 
 bool VelnorPresetManager::compareResults (const PresetPtr& a, const PresetPtr& b) const
 {
-    return compareResultKeys (isFavourite (*a), getResultSortKey (*a), isFavourite (*b), getResultSortKey (*b));
+    return browser.compareResults (a, b);
 }
 
 bool VelnorPresetManager::compareCategoryGroups (const PresetGroup& a, const PresetGroup& b) const
 {
-    return compareNamedGroups (a, b, noCategoryName);
+    return browser.compareCategoryGroups (a, b);
 }
 
 bool VelnorPresetManager::compareBankGroups (const NestedPresetGroup& a, const NestedPresetGroup& b) const
 {
-    return compareNamedGroups (a, b, noBankName);
+    return browser.compareBankGroups (a, b);
 }
 
 bool VelnorPresetManager::compareAuthorGroups (const NestedPresetGroup& a, const NestedPresetGroup& b) const
 {
-    const auto aUnknown = isNamed (a.name, unknownAuthorName), bUnknown = isNamed (b.name, unknownAuthorName);
-    if (aUnknown != bUnknown)
-        return bUnknown;
-
-    const auto aFeatured = featured.count (a.name.toLowerCase()) != 0;
-    const auto bFeatured = featured.count (b.name.toLowerCase()) != 0;
-    if (aFeatured != bFeatured)
-        return aFeatured;
-
-    return PresetIndex::compareNatural (a.name, b.name) < 0;
-}
-
-const PresetIndex& VelnorPresetManager::getIndex()
-{
-    presetIndex.update (presets, favourites, rootFolder);
-    return presetIndex;
+    return browser.compareAuthorGroups (a, b);
 }
 
 void VelnorPresetManager::rebuildLists()
 {
-    const auto& index = getIndex();
-
-    // Only the results' list can have changed while the master list, its order and the
-    // featured authors stayed: the groups (and pointers into them) are kept then.
-    if (index.getVersion() == listsVersion && featured == listsFeatured)
-    {
-        lists.filtered = results;
-        index.sortByRank (lists.filtered);
-        return;
-    }
-
-    listsVersion = index.getVersion();
-    listsFeatured = featured;
-
-    // The groups are about to be replaced: remember which one the current list names.
-    const auto currentPlace = locateCurrentList();
-
-    const auto& entries = index.getEntries();
-
-    // Groups are created and named in master-list order (the first preset names a group,
-    // ignoring case), then filled in preset order, so no group needs sorting inside.
-    struct Slots
-    {
-        size_t category, bank, bankCategory, author, authorCategory;
-    };
-
-    std::vector<PresetGroup> categories;
-    std::vector<NestedPresetGroup> bankGroups, authorGroups;
-    std::unordered_map<juce::String, size_t> categoryIndex, bankIndex, authorIndex;
-    std::unordered_map<juce::uint64, size_t> bankCategoryIndex, authorCategoryIndex;
-
-    const auto findOrAdd = [] (auto& groups, auto& groupIndex, const auto& key, const juce::String& name)
-    {
-        const auto [position, inserted] = groupIndex.try_emplace (key, groups.size());
-        if (inserted)
-            groups.push_back ({ name, {} });
-        return position->second;
-    };
-
-    const auto inner = [] (size_t outer, size_t category) { return (static_cast<juce::uint64> (outer) << 32) | category; };
-
-    std::vector<Slots> slots;
-    slots.reserve (entries.size());
-
-    for (const auto& entry : entries)
-    {
-        const auto& preset = *entry.preset;
-        const auto hasCategory = preset.category.isNotEmpty();
-        const juce::String category = hasCategory ? preset.category : juce::String (noCategoryName);
-        const auto bank = entry.bank.isNotEmpty() ? entry.bank : juce::String (noBankName);
-        const auto author = preset.author.isNotEmpty() ? preset.author : juce::String (unknownAuthorName);
-
-        Slots s {};
-        s.category = findOrAdd (categories, categoryIndex, hasCategory ? entry.categoryKey : category, category);
-        s.bank = findOrAdd (bankGroups, bankIndex, bank.toLowerCase(), bank);
-        s.bankCategory = findOrAdd (bankGroups[s.bank].groups, bankCategoryIndex, inner (s.bank, s.category), category);
-        s.author = findOrAdd (authorGroups, authorIndex, preset.author.isNotEmpty() ? entry.authorKey : author, author);
-        s.authorCategory = findOrAdd (authorGroups[s.author].groups, authorCategoryIndex, inner (s.author, s.category), category);
-        slots.push_back (s);
-    }
-
-    PresetVector all, favourite, user;
-    all.reserve (entries.size());
-
-    for (const auto i : index.getSortedIndices())
-    {
-        const auto& entry = entries[i];
-        const auto& s = slots[i];
-
-        all.push_back (entry.preset);
-        if (entry.favourite)
-            favourite.push_back (entry.preset);
-        if (entry.bank.equalsIgnoreCase ("User"))
-            user.push_back (entry.preset);
-
-        categories[s.category].presets.push_back (entry.preset);
-        bankGroups[s.bank].groups[s.bankCategory].presets.push_back (entry.preset);
-        authorGroups[s.author].groups[s.authorCategory].presets.push_back (entry.preset);
-    }
-
-    const auto byCategory = [this] (const PresetGroup& a, const PresetGroup& b) { return compareCategoryGroups (a, b); };
-
-    std::sort (categories.begin(), categories.end(), byCategory);
-
-    std::sort (bankGroups.begin(), bankGroups.end(),
-               [this] (const NestedPresetGroup& a, const NestedPresetGroup& b) { return compareBankGroups (a, b); });
-    for (auto& bank : bankGroups)
-        std::sort (bank.groups.begin(), bank.groups.end(), byCategory);
-
-    std::sort (authorGroups.begin(), authorGroups.end(),
-               [this] (const NestedPresetGroup& a, const NestedPresetGroup& b) { return compareAuthorGroups (a, b); });
-    for (auto& author : authorGroups)
-        std::sort (author.groups.begin(), author.groups.end(), byCategory);
-
-    lists.all = std::move (all);
-    lists.favourite = std::move (favourite);
-    lists.filtered = results;
-    index.sortByRank (lists.filtered);
-    lists.user = std::move (user);
-    lists.categories = std::move (categories);
-    lists.banks = std::move (bankGroups);
-    lists.authors = std::move (authorGroups);
-
-    restoreCurrentList (currentPlace);
-}
-
-VelnorPresetManager::ListPlace VelnorPresetManager::locateCurrentList() const
-{
-    using Kind = ListPlace::Kind;
-
-    if (currentList == nullptr)
-        return {};
-
-    for (const auto& group : lists.categories)
-        if (&group.presets == currentList)
-            return { Kind::category, group.name, {} };
-
-    const auto findNested = [this] (const std::vector<NestedPresetGroup>& outer, Kind kind) -> ListPlace
-    {
-        for (const auto& o : outer)
-            for (const auto& group : o.groups)
-                if (&group.presets == currentList)
-                    return { kind, o.name, group.name };
-        return {};
-    };
-
-    if (auto place = findNested (lists.banks, Kind::bank); place.kind != Kind::none)
-        return place;
-    return findNested (lists.authors, Kind::author);
-}
-
-void VelnorPresetManager::restoreCurrentList (const ListPlace& place)
-{
-    using Kind = ListPlace::Kind;
-
-    // The flat lists keep their identity and a caller's own list is the caller's business.
-    if (place.kind == Kind::none)
-        return;
-
-    PresetVector* found = nullptr;
-
-    if (place.kind == Kind::category)
-    {
-        for (auto& group : lists.categories)
-            if (group.name.equalsIgnoreCase (place.outer))
-                found = &group.presets;
-    }
-    else
-    {
-        for (auto& o : place.kind == Kind::bank ? lists.banks : lists.authors)
-            if (o.name.equalsIgnoreCase (place.outer))
-                for (auto& group : o.groups)
-                    if (group.name.equalsIgnoreCase (place.inner))
-                        found = &group.presets;
-    }
-
-    if (found != nullptr)
-    {
-        currentList = found;
-        return;
-    }
-
-    // The group is gone: step through everything instead.
-    currentList = &lists.all;
-    listeners.call ([this] (Listener& l) { l.currentListChanged (*this); });
+    // A group that the current list named is gone: it now names the full list.
+    if (browser.rebuildLists())
+        listeners.call ([this] (Listener& l) { l.currentListChanged (*this); });
 }
 
 void VelnorPresetManager::sortResults()
 {
-    const auto hasEmptyName = std::any_of (results.begin(), results.end(), [] (const PresetPtr& p) { return p->getName().isEmpty(); });
-
-    if (sortColumn == 0 && favouritesFirst && ! sortDescending && ! hasEmptyName)
-    {
-        // Name ascending with favourites first is the preset order itself.
-        getIndex().sortByRank (results);
-    }
-    else
-    {
-        struct Keyed
-        {
-            bool favourite;
-            juce::String key;
-            PresetPtr preset;
-        };
-
-        std::vector<Keyed> keyed;
-        keyed.reserve (results.size());
-        for (auto& preset : results)
-            keyed.push_back ({ isFavourite (*preset), getResultSortKey (*preset), std::move (preset) });
-
-        std::sort (keyed.begin(), keyed.end(), [this] (const Keyed& a, const Keyed& b)
-        {
-            return compareResultKeys (a.favourite, a.key, b.favourite, b.key);
-        });
-
-        results.clear();
-        for (auto& k : keyed)
-            results.push_back (std::move (k.preset));
-    }
-
+    browser.sortResults();
     listeners.call ([this] (Listener& l) { l.filteredPresetsChanged (*this); });
 }
 
@@ -787,9 +573,7 @@ void VelnorPresetManager::setSortOrder (int column, bool descending, bool favour
 {
     {
         const juce::ScopedLock sl (processor.stateLock);
-        sortColumn = column;
-        sortDescending = descending;
-        favouritesFirst = favouritesFirstOrder;
+        browser.setSortOrder ({ column, descending, favouritesFirstOrder });
     }
     sortResults();
 }
@@ -811,7 +595,7 @@ void VelnorPresetManager::setPresets (const PresetVector& list)
     std::unordered_map<juce::String, size_t> countIndex { { "Factory", 0 }, { "User", 1 } };
 
     // A copy: loading the current preset notifies listeners, which may read the list.
-    const auto installed = getIndex().getEntries();
+    const auto installed = browser.getIndex().getEntries();
 
     for (const auto& entry : installed)
     {
@@ -856,82 +640,7 @@ void VelnorPresetManager::applyFilter()
     // another thread replaces the filter under it.
     const juce::ScopedLock sl (processor.stateLock);
 
-    const auto& index = getIndex();
-    const auto& entries = index.getEntries();
-
-    std::vector<const PresetIndex::Entry*> passed, allButCategory, allButAuthor;
-
-    const auto& phrase = filter.phrase;
-    const auto folderPrefix = filter.prefix.isEmpty() ? juce::String()
-                                                      : filter.prefix.trimCharactersAtEnd ("/") + "/";
-    const auto folderSlash = folderPrefix.length() - 1;
-
-    juce::StringArray chosenTagKeys;
-    for (const auto& tag : filter.tags)
-        chosenTagKeys.add (tag.toLowerCase());
-
-    const auto lowerPhrase = phrase.toLowerCase().toStdString();
-
-    for (const auto& entry : entries)
-    {
-        const auto& preset = *entry.preset;
-        const auto& relative = entry.relativePath;
-
-        const auto passesPhrase = phrase.isEmpty() || PresetIndex::matchesPhrase (entry, phrase, lowerPhrase);
-
-        // The folder part of the path (up to its last "/") must begin with, or without
-        // subfolders equal, the prefix with one "/" at its end.
-        bool passesFolder = true;
-        if (folderPrefix.isNotEmpty())
-            passesFolder = relative.startsWith (folderPrefix)
-                        && (filter.includeSubfolders || relative.lastIndexOfChar ('/') == folderSlash);
-        else if (! filter.includeSubfolders)
-            passesFolder = ! relative.containsChar ('/');
-
-        const auto passesTags = std::all_of (chosenTagKeys.begin(), chosenTagKeys.end(),
-                                             [&entry] (const juce::String& key) { return entry.tagKeys.contains (key); });
-
-        if (! (passesPhrase && passesFolder && passesTags && (! filter.favouritesOnly || entry.favourite)))
-            continue;
-
-        const auto passesCategory = filter.category.isEmpty() || preset.category.equalsIgnoreCase (filter.category);
-        const auto passesAuthor = filter.author.isEmpty() || preset.author.equalsIgnoreCase (filter.author);
-
-        if (passesCategory && passesAuthor)
-            passed.push_back (&entry);
-        if (passesAuthor)
-            allButCategory.push_back (&entry);
-        if (passesCategory)
-            allButAuthor.push_back (&entry);
-    }
-
-    std::vector<size_t> categoryPositions, authorPositions, tagPositions;
-
-    categoryOptions = buildOptions (index.getCategories(), filter.category.isEmpty() ? juce::StringArray() : juce::StringArray (filter.category),
-                                    categoryPositions);
-    authorOptions = buildOptions (index.getAuthors(), filter.author.isEmpty() ? juce::StringArray() : juce::StringArray (filter.author),
-                                  authorPositions);
-    tagOptions = buildOptions (index.getTags(), filter.tags, tagPositions);
-
-    for (const auto* entry : allButCategory)
-        if (entry->categoryId >= 0)
-            ++categoryOptions[categoryPositions[static_cast<size_t> (entry->categoryId)]].matchCount;
-
-    for (const auto* entry : allButAuthor)
-        if (entry->authorId >= 0)
-            ++authorOptions[authorPositions[static_cast<size_t> (entry->authorId)]].matchCount;
-
-    PresetVector newResults;
-    newResults.reserve (passed.size());
-
-    for (const auto* entry : passed)
-    {
-        newResults.push_back (entry->preset);
-        for (const auto id : entry->tagIds)
-            ++tagOptions[tagPositions[static_cast<size_t> (id)]].matchCount;
-    }
-
-    results = std::move (newResults);
+    browser.applyFilter();
     sortResults();
     listeners.call ([this] (Listener& l) { l.filteredPresetsChanged (*this); });
     rebuildLists();
@@ -939,29 +648,12 @@ void VelnorPresetManager::applyFilter()
 
 void VelnorPresetManager::saveFilterState()
 {
-    juce::Array<juce::var> tags;
-    for (const auto& tag : filter.tags)
-        tags.add (tag);
-
-    juce::var object (new juce::DynamicObject());
-    setJsonProperty (object, "prefix", filter.prefix);
-    setJsonProperty (object, "include_subfolders", filter.includeSubfolders);
-    setJsonProperty (object, "phrase", filter.phrase);
-    setJsonProperty (object, "category", filter.category);
-    setJsonProperty (object, "author", filter.author);
-    setJsonProperty (object, "tags", tags);
-    setJsonProperty (object, "favorites_only", filter.favouritesOnly);
-
-    processor.hostProperties.setValue (presetFiltersKey, juce::JSON::toString (object, true));
+    processor.hostProperties.setValue (presetFiltersKey, PresetBrowserModel::toJson (browser.getFilter()));
 }
 
 void VelnorPresetManager::resetFilters()
 {
-    filter.includeSubfolders = true;
-    filter.category.clear();
-    filter.author.clear();
-    filter.tags.clear();
-    filter.favouritesOnly = false;
+    browser.clearFilterChoices();
 
     saveFilterState();
     applyFilter();
@@ -974,29 +666,12 @@ void VelnorPresetManager::restoreFilterState()
     if (! processor.hostProperties.containsKey (presetFiltersKey))
         return;
 
-    // Host projects come from outside: the text is capped like any other JSON we read, and
-    // a text that is not JSON gives the default filter.
-    const auto stored = parseJsonWithinLimits (processor.hostProperties.getValue (presetFiltersKey), { 1024 * 1024, 4 });
-    const auto text = [&stored] (const char* key) { return StateJsonReader::toText (getJsonProperty (stored, key, juce::String())); };
-    const auto flag = [&stored] (const char* key, bool fallback) { return StateJsonReader::toBool (getJsonProperty (stored, key, fallback)); };
+    auto restored = PresetBrowserModel::filterFromJson (processor.hostProperties.getValue (presetFiltersKey));
 
-    PresetFilter restored;
-    restored.prefix = text ("prefix");
-    restored.includeSubfolders = flag ("include_subfolders", true);
-    restored.phrase = text ("phrase");
-    restored.category = text ("category");
-    restored.author = text ("author");
-    restored.favouritesOnly = flag ("favorites_only", false);
+    if (findBank (restored.prefix) == nullptr)
+        restored.prefix.clear();
 
-    if (const auto* tags = getJsonProperty (stored, "tags").getArray())
-        for (const auto& tag : *tags)
-            if (! tag.isObject())   // arrays included: they have no text form
-                restored.tags.add (tag.toString());
-
-    filter = std::move (restored);
-
-    if (getSelectedBank() == nullptr)
-        filter.prefix.clear();
+    browser.setFilter (restored);
 
     // Results, lists and listeners belong to the message thread; a host restores its
     // projects on a thread of its own.
@@ -1010,7 +685,7 @@ void VelnorPresetManager::setFilter (const PresetFilter& newFilter)
 {
     {
         const juce::ScopedLock sl (processor.stateLock);
-        filter = newFilter;
+        browser.setFilter (newFilter);
     }
     applyFilter();
 }
@@ -1020,6 +695,12 @@ SyncOutcome VelnorPresetManager::getSyncOutcome()
 {
     std::lock_guard<std::mutex> lock (outcomeMutex);
     return syncOutcome;
+}
+
+void VelnorPresetManager::setSyncOutcome (const SyncOutcome& outcome)
+{
+    std::lock_guard<std::mutex> lock (outcomeMutex);
+    syncOutcome = outcome;
 }
 
 void VelnorPresetManager::rescan()
@@ -1054,11 +735,7 @@ void VelnorPresetManager::runScanThread (std::shared_future<bool> cacheLoaded)
 
         SyncOutcome outcome;
         FactoryPresetSync::run (outcome, sync, stopFlag);
-
-        {
-            std::lock_guard<std::mutex> lock (outcomeMutex);
-            syncOutcome = outcome;
-        }
+        setSyncOutcome (outcome);
 
         if (outcome.status == SyncOutcome::upToDate || outcome.status == SyncOutcome::synced)
             syncDone = true;
@@ -1092,13 +769,7 @@ void VelnorPresetManager::runScanThread (std::shared_future<bool> cacheLoaded)
         return;
     }
 
-    juce::String cached;
-    {
-        std::lock_guard<std::mutex> lock (scanMutex);
-        cached = cachedTreeHash;
-    }
-
-    if (treeHash != cached)
+    if (treeHash != getCachedTreeHash())
         scanPresets();
     else
         sendActionMessage (scanSkippedMessage);
@@ -1133,13 +804,25 @@ bool VelnorPresetManager::loadCache()
 
 void VelnorPresetManager::saveCache()
 {
-    juce::String treeHash;
-    {
-        std::lock_guard<std::mutex> lock (scanMutex);
-        treeHash = cachedTreeHash;
-    }
+    library->writeCache (presets, getCachedTreeHash());
+}
 
-    library->writeCache (presets, treeHash);
+juce::String VelnorPresetManager::getCachedTreeHash()
+{
+    std::lock_guard<std::mutex> lock (scanMutex);
+    return cachedTreeHash;
+}
+
+void VelnorPresetManager::setCachedTreeHash (const juce::String& treeHash)
+{
+    std::lock_guard<std::mutex> lock (scanMutex);
+    cachedTreeHash = treeHash;
+}
+
+PresetVector VelnorPresetManager::getScanResults()
+{
+    std::lock_guard<std::mutex> lock (scanMutex);
+    return scanResults;
 }
 
 juce::Result VelnorPresetManager::saveDefaultPreset (const juce::var& processorState, const juce::var& midiMappings)

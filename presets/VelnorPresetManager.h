@@ -2,6 +2,7 @@
 
 #include "presets/FactoryPresetSync.h"
 #include "presets/Preset.h"
+#include "presets/PresetBrowserModel.h"
 #include "presets/PresetIndex.h"
 #include "presets/PresetLibrary.h"
 
@@ -21,47 +22,12 @@
 
 class VelnorPresetHost;
 
-// The preset browser's filter; a plain value. Stored with the host project as one-line JSON
-// under "preset_filters" of the processor's host properties.
-struct PresetFilter
-{
-    juce::String prefix;            // folder relative to the preset root, "/"-separated; empty: whole root
-    bool includeSubfolders = true;
-    juce::String phrase;
-    juce::String category;
-    juce::String author;
-    juce::StringArray tags;         // a preset must carry all of them
-    bool favouritesOnly = false;
-};
-
-struct PresetGroup
-{
-    juce::String name;              // a category or "no category"
-    PresetVector presets;
-};
-
-struct NestedPresetGroup
-{
-    juce::String name;              // a bank or author, or "no bank" / "unknown"
-    std::vector<PresetGroup> groups;
-};
-
-// Navigation lists derived from the master list, the results and the favourites. The four
-// flat lists keep their identity across rebuilds, so pointers to them stay valid; the groups
-// are rebuilt only when the master list, a favourite or the featured authors changed.
-struct PresetLists
-{
-    PresetVector all, favourite, filtered, user;
-    std::vector<PresetGroup> categories;
-    std::vector<NestedPresetGroup> banks;
-    std::vector<NestedPresetGroup> authors;
-};
-
-// The preset store of one plug-in instance: master list, banks, results, navigation lists,
-// favourites, the current preset with its modified mark and the A/B comparison slots, and
-// the scan thread that fills the library. Shared data is guarded by the processor's
-// stateLock; the scan thread hands its results over under scanMutex and announces them by
-// action messages; listeners are called on the message thread.
+// The preset store of one plug-in instance, and the one face the processor and the pages
+// use: the master list, banks and favourites, the current preset with its modified mark and
+// the A/B comparison slots, the scan thread that fills the library, and the browser's filter,
+// orders and navigation lists (held by a PresetBrowserModel). Shared data is guarded by the
+// processor's stateLock; the scan thread hands its results over under scanMutex and announces
+// them by action messages; listeners are called on the message thread.
 class VelnorPresetManager : public juce::AudioProcessorListener,
                             public juce::ActionBroadcaster,
                             public juce::ActionListener,
@@ -69,6 +35,7 @@ class VelnorPresetManager : public juce::AudioProcessorListener,
 {
 public:
     using PresetFilter = ::PresetFilter;
+    using SortOrder = PresetBrowserModel::SortOrder;
 
     struct Bank
     {
@@ -94,9 +61,9 @@ public:
         virtual void scanStateChanged (VelnorPresetManager&) {}
     };
 
-    static constexpr const char* noCategoryName = "no category";
-    static constexpr const char* noBankName = "no bank";
-    static constexpr const char* unknownAuthorName = "unknown";
+    static constexpr const char* noCategoryName = PresetBrowserModel::noCategoryName;
+    static constexpr const char* noBankName = PresetBrowserModel::noBankName;
+    static constexpr const char* unknownAuthorName = PresetBrowserModel::unknownAuthorName;
     static constexpr const char* noPresetName = "no preset selected";
 
     // Creates rootFolder when missing (a failure is ignored) and listens to its own
@@ -128,41 +95,71 @@ public:
     bool isFavourite (const juce::String& hash) const;
     bool isFavourite (const Preset& preset) const;
 
-    std::shared_ptr<Bank> getSelectedBank();
-    PresetFilter getFilter();
-    std::vector<FilterOption> getCategories (bool addGeneric);
-    std::vector<FilterOption> getTags();
-    std::vector<FilterOption> getAuthors();
+    // Marks a newly saved preset as a favourite and tells the listeners; message thread. The
+    // lists follow when the saved preset's list is installed.
+    void addFavourite (const juce::String& hash);
+
+    std::shared_ptr<Bank> getSelectedBank() const;
+    PresetFilter getFilter() const;
+    std::vector<FilterOption> getCategories (bool addGeneric) const;
+    std::vector<FilterOption> getTags() const;
+    std::vector<FilterOption> getAuthors() const;
+
+    //==============================================================================
+    // What does not change after construction; any thread.
+    const juce::File& getRootFolder() const noexcept { return rootFolder; }
+    Preset::Hasher& getHasher() const noexcept { return *hasher; }
+    const Preset::Validator* getPresetValidator() const noexcept { return presetValidator.get(); }
+    const Preset::Validator* getLegacyPresetValidator() const noexcept { return legacyPresetValidator.get(); }
+
+    // The processor's state lock (recursive), for callers that read the lists or step.
+    juce::CriticalSection& getStateLock() const noexcept;
 
     //==============================================================================
     // Locked reads for the pages (message thread). Shared presets are handed out by pointer;
     // the vectors are copies taken under the state lock.
-    PresetPtr getCurrentPreset();
-    PresetPtr getDefaultPreset();
+    PresetPtr getCurrentPreset() const;
+    PresetPtr getDefaultPreset() const;
     bool isModified() const noexcept { return modified.load(); }
 
-    // Nothing in this product randomises the sound, so this stays false; the save page
-    // reads it and a save clears it.
+    // Nothing in this product randomises the sound, so this stays false unless a caller sets
+    // it; the save page reads it and a save clears it.
     bool isRandomised() const noexcept { return randomised.load(); }
+    void setRandomised (bool isRandom) noexcept { randomised = isRandom; }
+
+    // A save of the present sound: clears the modified mark (telling the listeners when it
+    // was set) and the randomised flag. Message thread.
+    void markSaved();
 
     // The navigation lists. Hold the state lock while reading them: the current list points
     // into them, and a rebuild on the message thread replaces the groups.
-    const PresetLists& getLists() const noexcept { return lists; }
-    PresetLists& getLists() noexcept { return lists; }   // so that one can be made current
+    const PresetLists& getLists() const noexcept { return browser.getLists(); }
+    PresetLists& getLists() noexcept { return browser.getLists(); }   // so that one can be made current
 
     // The navigation list in use, or null. It never points into groups that a rebuild has
     // replaced: after a rebuild it names the group of the same names again, or the full list.
-    PresetVector* getCurrentList();
+    PresetVector* getCurrentList() const;
 
-    PresetVector getResults();
-    PresetVector getPresets();
-    std::vector<std::shared_ptr<Bank>> getBanks();
+    PresetVector getResults() const;
+    PresetVector getPresets() const;
+    std::vector<std::shared_ptr<Bank>> getBanks() const;
+    std::unordered_set<juce::String> getFavourites() const;
+    std::unordered_set<juce::String> getFeaturedAuthors() const;      // lower-cased
+    SortOrder getSortOrder() const;
 
     int getScanFoundCount() const noexcept { return scanFoundCount.load(); }
     float getScanProgress() const noexcept { return scanProgress.load(); }
 
-    int getActiveSlot();
+    int getActiveSlot() const;
     bool areSlotsIdentical() const noexcept { return slotsIdentical.load(); }
+
+    // The processor state held in slot 0 (A) or 1 (B); void until first filled.
+    juce::var getSlotState (int slot) const;
+
+    // The "preset_name" of the last restored host state; written by the processor's state
+    // restore. Both take the state lock.
+    juce::String getRestoredPresetName() const;
+    void setRestoredPresetName (const juce::String& name);
 
     //==============================================================================
     // Loading, comparison and stepping (message thread; loadPreset also while the processor
@@ -179,7 +176,7 @@ public:
     juce::Result selectPreviousPreset (PresetVector::const_iterator first, PresetVector::const_iterator last, bool wrap);
     juce::Result selectNextPreset (PresetVector::const_iterator first, PresetVector::const_iterator last, bool wrap);
 
-    juce::String getCurrentPresetName();
+    juce::String getCurrentPresetName() const;
 
     //==============================================================================
     // Navigation lists and orders (message thread, or under the state lock).
@@ -245,6 +242,11 @@ public:
     // Writes ".cache" (the tree hash and one entry per preset of the master list).
     void saveCache();
 
+    // The tree hash that ".cache" is written with: the cache's or the last full scan's, or
+    // one a caller took after it changed the folder itself. Any thread.
+    juce::String getCachedTreeHash();
+    void setCachedTreeHash (const juce::String& treeHash);
+
     // Writes ".favorites" (one hash per line, CR LF).
     void saveFavourites();
 
@@ -252,22 +254,61 @@ public:
     // or tree-hash test. Does nothing while a scan thread exists.
     void rescan();
 
+    // Asks a running scan to stop; a stopped scan publishes nothing more. Any thread.
+    void stopScan() noexcept { stopFlag = true; }
+
     // Leaves the ".default" folder holding only the given state as "default.vlx", written
     // atomically; a failed write is returned and leaves the folder and the default preset as
     // they were. A state without "plugin_id" leaves the folder empty and the default preset
     // unchanged.
     juce::Result saveDefaultPreset (const juce::var& processorState, const juce::var& midiMappings);
 
-    // A copy of the last factory installation's outcome; any thread.
+    // The last factory installation's outcome, written by the scan thread; any thread.
     SyncOutcome getSyncOutcome();
+    void setSyncOutcome (const SyncOutcome& outcome);
 
     // Size caps for the files of the preset root, which come from outside.
     static JsonLimits getCacheLimits() { return PresetLibrary::getCacheLimits(); }
     static JsonLimits getCacheEntryLimits() { return PresetLibrary::getCacheEntryLimits(); }
     static constexpr juce::int64 maxListFileBytes = PresetLibrary::maxListFileBytes;
 
+    // Flags shared by every instance of the process: a cached index was confirmed, and a
+    // factory installation ended up to date or synced. Set replays a start-up as a fresh or
+    // a warm process would see it.
+    static bool isCacheConfirmed() noexcept { return cacheConfirmed.load(); }
+    static bool isFactorySyncDone() noexcept { return syncDone.load(); }
+    static void setProcessFlags (bool cacheIsConfirmed, bool factorySyncIsDone) noexcept;
+
     //==============================================================================
-    // Fields. Those shared with the processor and the browser are guarded by the processor's
+    // Scan thread bodies; public so that tests and benchmarks can run them directly.
+    // cacheLoaded: whether initialise() installed a list from the index cache, known once
+    // the cache has been read.
+    void runScanThread (std::shared_future<bool> cacheLoaded);
+    void scanPresets();
+
+    // Appends preset to list unless it lies below ".default" or "Unused Presets".
+    void addScannedPreset (PresetVector& list, const PresetPtr& preset) const;
+
+    // A copy of the scan's hand-over list (what it found so far, or in all). Any thread.
+    PresetVector getScanResults();
+
+private:
+    void joinScanThread();
+    void startScanThread (std::function<void()> body);
+    bool loadCache();
+    void loadDefaultPreset();
+    void loadFavourites();
+    void loadFeatured();
+    PresetPtr readPresetFile (const juce::File& file) const;
+    bool hasUsableRoot() const;
+    static bool isExcludedFromScan (const juce::String& relativePath);
+    std::shared_ptr<Bank> findBank (const juce::String& prefix) const;
+    juce::Result step (PresetVector::const_iterator first, PresetVector::const_iterator last, bool wrap, int direction);
+    void notifyParameterChanged();
+    void timerCallback() override;
+
+    //==============================================================================
+    // Those shared with the processor and the browser are guarded by the processor's
     // stateLock while they are replaced or copied.
     VelnorPresetHost& processor;
     juce::File rootFolder;
@@ -280,7 +321,6 @@ public:
     PresetVector scanResults;
     PresetVector presets;
     std::vector<std::shared_ptr<Bank>> banks;
-    PresetVector results;
     PresetPtr defaultPreset;
     PresetPtr currentPreset;
     juce::String restoredPresetName;
@@ -288,18 +328,13 @@ public:
     std::atomic<bool> randomised { false };
     std::unordered_set<juce::String> favourites;
     std::unordered_set<juce::String> featured;      // lower-cased author names
-    PresetFilter filter;
-    int sortColumn = 0;                             // 0 name, 1 category, 2 author, 3 bank
-    bool favouritesFirst = true;
-    bool sortDescending = false;
-    std::vector<FilterOption> categoryOptions;
-    std::vector<FilterOption> authorOptions;
-    std::vector<FilterOption> tagOptions;
+
+    // Filter, results, orders and lists; reads rootFolder, presets, favourites and featured.
+    PresetBrowserModel browser;
+
     int activeSlot = 0;                             // 0 is A, 1 is B
     juce::var slotStates[2];
     std::atomic<bool> slotsIdentical { true };
-    PresetLists lists;
-    PresetVector* currentList = nullptr;
     juce::ListenerList<Listener> listeners;
     std::unique_ptr<std::thread> scanThread;
     std::mutex scanMutex;
@@ -310,58 +345,12 @@ public:
     SyncOutcome syncOutcome;
     std::mutex outcomeMutex;
 
-    // Set once a cached index was confirmed in this process; shared by every instance.
-    static std::atomic<bool> cacheConfirmed;
-
-    // Set once a factory installation ended up to date or synced in this process.
-    static std::atomic<bool> syncDone;
-
-    //==============================================================================
-    // Scan thread bodies; public so that tests and benchmarks can run them directly.
-    // cacheLoaded: whether initialise() installed a list from the index cache, known once
-    // the cache has been read.
-    void runScanThread (std::shared_future<bool> cacheLoaded);
-    void scanPresets();
-
-    // Appends preset to list unless it lies below ".default" or "Unused Presets".
-    void addScannedPreset (PresetVector& list, const PresetPtr& preset) const;
-
-private:
-    // Brings the derived data of the master list up to date and returns it.
-    const PresetIndex& getIndex();
-
-    void joinScanThread();
-    void startScanThread (std::function<void()> body);
-    bool loadCache();
-    void loadDefaultPreset();
-    void loadFavourites();
-    void loadFeatured();
-    PresetPtr readPresetFile (const juce::File& file) const;
-    bool hasUsableRoot() const;
-    static bool isExcludedFromScan (const juce::String& relativePath);
-    juce::Result step (PresetVector::const_iterator first, PresetVector::const_iterator last, bool wrap, int direction);
-    void notifyParameterChanged();
-    void timerCallback() override;
-
     // Set by parameter changes on any thread; the message-thread timer turns it into the
     // "parameter_changed" notification, since the audio thread may neither lock nor allocate.
     std::atomic<bool> parameterChangePending { false };
 
-    PresetIndex presetIndex;
-
-    // Where currentList points when it names a group, so that a rebuild can find it again.
-    struct ListPlace
-    {
-        enum class Kind { none, category, bank, author } kind = Kind::none;
-        juce::String outer, inner;
-    };
-
-    ListPlace locateCurrentList() const;
-    void restoreCurrentList (const ListPlace& place);
-
-    // What the navigation lists were last built from.
-    juce::uint64 listsVersion = 0;
-    std::unordered_set<juce::String> listsFeatured;
+    static std::atomic<bool> cacheConfirmed;
+    static std::atomic<bool> syncDone;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelnorPresetManager)
 };

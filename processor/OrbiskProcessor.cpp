@@ -35,8 +35,9 @@ OrbiskProcessor::OrbiskProcessor()
     PresetPtr preset;
     {
         const juce::ScopedLock lock (stateLock);
-        preset = presetManager->currentPreset != nullptr ? presetManager->currentPreset
-                                                         : presetManager->defaultPreset;
+        preset = presetManager->getCurrentPreset();
+        if (preset == nullptr)
+            preset = presetManager->getDefaultPreset();
     }
 
     if (preset != nullptr)

@@ -347,9 +347,9 @@ void VelnorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     setJsonProperty (state, PresetKeys::processorState, getProcessorState());
     setJsonProperty (state, PresetKeys::midiMappings, getMidiMappings());
 
-    if (presetManager->currentPreset != nullptr)
-        setJsonProperty (state, VelnorIds::presetName, presetManager->currentPreset->file.getFileNameWithoutExtension());
-    else if (presetManager->restoredPresetName.isNotEmpty())
+    if (const auto current = presetManager->getCurrentPreset(); current != nullptr)
+        setJsonProperty (state, VelnorIds::presetName, current->file.getFileNameWithoutExtension());
+    else if (presetManager->getRestoredPresetName().isNotEmpty())
         setJsonProperty (state, VelnorIds::presetName, presetManager->getCurrentPresetName());
 
     if (hasSidechainState())
@@ -408,7 +408,7 @@ void VelnorAudioProcessor::setStateInformation (const void* data, int sizeInByte
         setMidiMappings (object->getProperty (PresetKeys::midiMappings), false);
 
     if (object->hasProperty (VelnorIds::presetName))
-        presetManager->restoredPresetName = StateJsonReader::toText (object->getProperty (VelnorIds::presetName));
+        presetManager->setRestoredPresetName (StateJsonReader::toText (object->getProperty (VelnorIds::presetName)));
 
     if (object->hasProperty (VelnorIds::sidechain))
         setSidechainState (StateJsonReader::toBool (object->getProperty (VelnorIds::sidechain)));

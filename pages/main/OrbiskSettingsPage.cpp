@@ -409,7 +409,7 @@ void OrbiskSettingsPage::buttonClicked (juce::Button* button)
     }
     else if (button == &presets.revealButton)
     {
-        const auto folder = processor.getPresetManager().rootFolder;
+        const auto folder = processor.getPresetManager().getRootFolder();
         if (folder.isDirectory())
             openUrl (juce::URL (folder));
     }

@@ -22,12 +22,7 @@ bool isInside (const juce::File& file, const juce::File& folder)
 
 juce::Result installAndLoad (VelnorPresetManager& manager, const PresetPtr& preset)
 {
-    const auto treeHash = VelnorPresetManager::computeTreeHash (manager.rootFolder);
-    {
-        // The scan thread writes the same member when a scan ends.
-        std::lock_guard<std::mutex> lock (manager.scanMutex);
-        manager.cachedTreeHash = treeHash;
-    }
+    manager.setCachedTreeHash (VelnorPresetManager::computeTreeHash (manager.getRootFolder()));
 
     auto list = manager.getPresets();
 

@@ -11,7 +11,7 @@ PresetPtr PresetImporter::read (const juce::File& file, juce::String& error) con
 {
     try
     {
-        return PresetPtr (Preset::fromFile (file, *manager.hasher, manager.presetValidator.get()));
+        return PresetPtr (Preset::fromFile (file, manager.getHasher(), manager.getPresetValidator()));
     }
     catch (const std::exception& e)
     {
@@ -20,7 +20,7 @@ PresetPtr PresetImporter::read (const juce::File& file, juce::String& error) con
 
     try
     {
-        auto preset = PresetPtr (Preset::fromLegacyFile (file, *manager.hasher, manager.legacyPresetValidator.get()));
+        auto preset = PresetPtr (Preset::fromLegacyFile (file, manager.getHasher(), manager.getLegacyPresetValidator()));
         error.clear();
         return preset;
     }
@@ -50,7 +50,7 @@ juce::Result PresetImporter::importFile (const juce::File& chosen, PresetPtr& im
     if (! Preset::isValidName (name))
         return juce::Result::fail ("The file's name cannot be used for a preset.");
 
-    const auto userFolder = manager.rootFolder.getChildFile ("User");
+    const auto userFolder = manager.getRootFolder().getChildFile ("User");
     if (userFolder.existsAsFile())
         return juce::Result::fail ("\"User\" in the preset folder is a file, not a folder.");
     if (! userFolder.isDirectory() && ! userFolder.createDirectory())

@@ -169,7 +169,7 @@ PresetLibraryPage::PresetLibraryPage (VelnorAudioProcessor& p, std::unique_ptr<V
     viewMode = 2;
     scanOverlay.setJustificationType (juce::Justification::centred);
     scanOverlay.setColour (juce::Label::backgroundColourId, juce::Colour (0xcc000000));
-    importFolder = manager.rootFolder;
+    importFolder = manager.getRootFolder();
 
     addKeyListener (this);
     setWantsKeyboardFocus (true);
@@ -479,9 +479,10 @@ void PresetLibraryPage::columnWidthsChanged (AdjustableTableHeader&)
 
 void PresetLibraryPage::columnClicked (AdjustableTableHeader&, int column)
 {
-    auto sortColumn = manager.sortColumn;
-    auto descending = manager.sortDescending;
-    auto favouritesFirst = manager.favouritesFirst;
+    const auto order = manager.getSortOrder();
+    auto sortColumn = order.column;
+    auto descending = order.descending;
+    auto favouritesFirst = order.favouritesFirst;
 
     if (column == 0)
         favouritesFirst = ! favouritesFirst;

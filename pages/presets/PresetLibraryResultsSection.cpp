@@ -183,12 +183,13 @@ void PresetLibraryPage::rebuildResults()
         section.rows.push_back (std::move (row));
     }
 
-    const auto d = manager.sortDescending ? 2 : 1;
+    const auto order = manager.getSortOrder();
+    const auto d = order.descending ? 2 : 1;
     for (size_t i = 0; i < section.tableHeader.labels.size(); ++i)
     {
         auto& label = *section.tableHeader.labels[i];
-        const auto state = i == 0 ? (manager.favouritesFirst ? 1 : 0)
-                                  : (static_cast<int> (i) - 1 == manager.sortColumn ? d : 0);
+        const auto state = i == 0 ? (order.favouritesFirst ? 1 : 0)
+                                  : (static_cast<int> (i) - 1 == order.column ? d : 0);
         if (label.sortState != state)
         {
             label.sortState = state;

@@ -11,7 +11,7 @@
 // hold it may call them too). Writes go through the manager's own operations.
 namespace PresetManagerAccess
 {
-inline juce::CriticalSection& lock (VelnorPresetManager& m) { return m.processor.stateLock; }
+inline juce::CriticalSection& lock (VelnorPresetManager& m) { return m.getStateLock(); }
 
 inline PresetPtr getCurrentPreset (VelnorPresetManager& m) { return m.getCurrentPreset(); }
 inline PresetPtr getDefaultPreset (VelnorPresetManager& m) { return m.getDefaultPreset(); }

@@ -232,7 +232,7 @@ PresetSavePage::PresetSavePage (VelnorAudioProcessor& p, std::unique_ptr<VelnorP
                                 VelnorParameterBool* active)
     : processor (p),
       uiScale (p.uiscale),
-      presetRoot (p.getPresetManager().rootFolder),
+      presetRoot (p.getPresetManager().getRootFolder()),
       userFolder (presetRoot.getChildFile ("User")),
       saveFolder (presetRoot),
       saver (p)

@@ -10,7 +10,7 @@ const juce::String legacyExtension = juce::String (".") + Preset::legacyFileExte
 } // namespace
 
 PresetSaver::PresetSaver (VelnorAudioProcessor& p)
-    : processor (p), manager (p.getPresetManager()), presetRoot (manager.rootFolder)
+    : processor (p), manager (p.getPresetManager()), presetRoot (manager.getRootFolder())
 {
 }
 
@@ -82,7 +82,7 @@ juce::Result PresetSaver::write (const juce::File& target, const Details& detail
 
     auto preset = PresetPtr (Preset::create (target, state[PresetKeys::pluginId].toString(), details.author,
                                              juce::URL (details.website.trim()), details.category, {}, details.tags,
-                                             details.description, state, *manager.hasher));
+                                             details.description, state, manager.getHasher()));
 
     if (const auto saved = preset->saveToFile (state, processor.getMidiMappings()); saved.failed())
         return juce::Result::fail ("The preset could not be written: " + saved.getErrorMessage());
@@ -90,7 +90,7 @@ juce::Result PresetSaver::write (const juce::File& target, const Details& detail
     // What a later scan will read: install that, with the hash a scan would give.
     try
     {
-        written = PresetPtr (Preset::fromFile (preset->file, *manager.hasher, manager.presetValidator.get()));
+        written = PresetPtr (Preset::fromFile (preset->file, manager.getHasher(), manager.getPresetValidator()));
     }
     catch (const std::exception& e)
     {
@@ -110,21 +110,14 @@ juce::Result PresetSaver::save (const juce::File& target, const Details& details
 
     if (details.favourite)
     {
-        {
-            const juce::ScopedLock sl (processor.stateLock);
-            manager.favourites.insert (preset->hash);
-        }
-        manager.listeners.call ([this] (VelnorPresetManager::Listener& l) { l.favouritesChanged (manager); });
+        manager.addFavourite (preset->hash);
         manager.saveFavourites();
     }
 
     // The author the user typed, so the next new preset offers it again.
     processor.settingsFile.setValue (lastSavedAuthorKey, details.author);
 
-    if (manager.modified.exchange (false))
-        manager.listeners.call ([this] (VelnorPresetManager::Listener& l) { l.modifiedStateChanged (manager); });
-
-    manager.randomised = false;
+    manager.markSaved();
 
     const auto installed = PresetFileInstall::installAndLoad (manager, preset);
 

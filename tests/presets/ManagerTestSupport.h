@@ -99,7 +99,7 @@ protected:
     std::unique_ptr<LockableProcessor> processor = std::make_unique<LockableProcessor>();
     VelnorPresetManager& manager = processor->getPresetManager();
 
-    const juce::File& root() const { return manager.rootFolder; }
+    const juce::File& root() const { return manager.getRootFolder(); }
 
     juce::RangedAudioParameter& parameter (const juce::String& id)
     {
@@ -134,7 +134,7 @@ protected:
     PresetPtr writePreset (const juce::String& relativePath, float gain, int mode = 1, const juce::String& author = {})
     {
         const auto file = writeFile (relativePath, gain, mode, author);
-        return PresetPtr (Preset::fromFile (file, *manager.hasher, manager.presetValidator.get()));
+        return PresetPtr (Preset::fromFile (file, manager.getHasher(), manager.getPresetValidator()));
     }
 
     // Lets queued messages and the manager's timer run.

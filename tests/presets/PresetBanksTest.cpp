@@ -109,7 +109,7 @@ protected:
     juce::String describeBanks()
     {
         juce::StringArray rows;
-        for (const auto& bank : manager.banks)
+        for (const auto& bank : manager.getBanks())
             rows.add (bank->name + " " + juce::String (bank->presetCount) + " " + sizeOf (bank->artwork));
         return rows.joinIntoString (", ");
     }
@@ -144,8 +144,8 @@ TEST_F (PresetBanks, CountsBanksAndFindsTheirArtwork)
 
     manager.setPresets ({});
     EXPECT_EQ (describeBanks(), "Factory 0 -, User 0 -");
-    EXPECT_TRUE (manager.results.empty());
-    EXPECT_TRUE (manager.lists.all.empty());
+    EXPECT_TRUE (manager.getResults().empty());
+    EXPECT_TRUE (manager.getLists().all.empty());
 }
 
 TEST_F (PresetBanks, FeaturedAuthorsAreReadOnEveryInstallation)
@@ -154,11 +154,11 @@ TEST_F (PresetBanks, FeaturedAuthorsAreReadOnEveryInstallation)
     root().getChildFile (".featured").replaceWithData (text, sizeof (text) - 1);
 
     manager.setPresets ({});
-    EXPECT_EQ (manager.featured, (std::unordered_set<juce::String> { "some author", "other", "third", " some author", "zero" }));
+    EXPECT_EQ (manager.getFeaturedAuthors(), (std::unordered_set<juce::String> { "some author", "other", "third", " some author", "zero" }));
 
     root().getChildFile (".featured").deleteFile();
     manager.setPresets ({});
-    EXPECT_TRUE (manager.featured.empty());
+    EXPECT_TRUE (manager.getFeaturedAuthors().empty());
 }
 
 TEST_F (PresetBanks, TheCurrentPresetFollowsTheNewList)
@@ -171,24 +171,25 @@ TEST_F (PresetBanks, TheCurrentPresetFollowsTheNewList)
     const auto reread = writePreset ("User/Warm.vlx", -12.0f);
     const auto other = writePreset ("User/Other.vlx", -1.0f);
     manager.setPresets ({ other, reread });
-    EXPECT_EQ (manager.currentPreset, reread);
+    EXPECT_EQ (manager.getCurrentPreset(), reread);
     EXPECT_NEAR (plain ("gain"), -12.0f, 1.0e-3f);
-    EXPECT_FALSE (manager.modified.load());
+    EXPECT_FALSE (manager.isModified());
 
     // A path that differs only in letter case names the same preset.
     const auto capitals = writePreset ("User/WARM.vlx", -20.0f);
     manager.setPresets ({ other, capitals });
-    EXPECT_EQ (manager.currentPreset, capitals);
+    EXPECT_EQ (manager.getCurrentPreset(), capitals);
     EXPECT_NEAR (plain ("gain"), -20.0f, 1.0e-3f);
 
     // A list without it leaves the current preset as it was.
     manager.setPresets ({ other });
-    EXPECT_EQ (manager.currentPreset, capitals);
+    EXPECT_EQ (manager.getCurrentPreset(), capitals);
 
-    // The manager's own list may be passed in.
-    manager.presets.push_back (writePreset ("User/New.vlx", 0.0f));
-    manager.setPresets (manager.presets);
-    EXPECT_EQ (manager.presets.size(), 2u);
-    EXPECT_EQ (manager.lists.all.size(), 2u);
+    // The manager's list, extended as a save extends it, may be passed back in.
+    auto extended = manager.getPresets();
+    extended.push_back (writePreset ("User/New.vlx", 0.0f));
+    manager.setPresets (extended);
+    EXPECT_EQ (manager.getPresets().size(), 2u);
+    EXPECT_EQ (manager.getLists().all.size(), 2u);
     EXPECT_EQ (describeBanks(), "Factory 0 -, User 2 -");
 }

@@ -37,8 +37,7 @@ protected:
 
     void apply (const PresetFilter& f)
     {
-        manager.filter = f;
-        manager.applyFilter();
+        manager.setFilter (f);
     }
 
     PresetPtr lead;
@@ -85,8 +84,8 @@ TEST_F (PresetFilterTest, EachTestNarrowsTheResults)
     for (const auto& c : cases)
     {
         apply (c.filter);
-        EXPECT_EQ (sortedNames (manager.results), c.expected) << c.name;
-        EXPECT_EQ (sortedNames (manager.lists.filtered), c.expected) << c.name << ": navigation list of the results";
+        EXPECT_EQ (sortedNames (manager.getResults()), c.expected) << c.name;
+        EXPECT_EQ (sortedNames (manager.getLists().filtered), c.expected) << c.name << ": navigation list of the results";
     }
 }
 
@@ -97,28 +96,28 @@ TEST_F (PresetFilterTest, OptionsCountTheLibraryAndWhatEachChoiceWouldLeave)
     f.tags = { "Warm" };
     apply (f);
 
-    EXPECT_EQ (sortedNames (manager.results), "Pad One");
-    EXPECT_EQ (describe (manager.categoryOptions), "Pad 2/1, Bass 2/1, Lead 1/0");
-    EXPECT_EQ (describe (manager.authorOptions), "Amy 2/0, Bob 1/1, Cy 1/0");
-    EXPECT_EQ (describe (manager.tagOptions), "Warm 2/1, Wide 2/1, Dark 1/0");
+    EXPECT_EQ (sortedNames (manager.getResults()), "Pad One");
+    EXPECT_EQ (describe (manager.getCategories (false)), "Pad 2/1, Bass 2/1, Lead 1/0");
+    EXPECT_EQ (describe (manager.getAuthors()), "Amy 2/0, Bob 1/1, Cy 1/0");
+    EXPECT_EQ (describe (manager.getTags()), "Warm 2/1, Wide 2/1, Dark 1/0");
 
     f = {};
     f.category = "Nothing";
     apply (f);
-    EXPECT_EQ (describe (manager.categoryOptions), "Nothing 0/0, Bass 2/2, Pad 2/2, Lead 1/1");
-    EXPECT_EQ (describe (manager.authorOptions), "Amy 2/0, Bob 1/0, Cy 1/0");
+    EXPECT_EQ (describe (manager.getCategories (false)), "Nothing 0/0, Bass 2/2, Pad 2/2, Lead 1/1");
+    EXPECT_EQ (describe (manager.getAuthors()), "Amy 2/0, Bob 1/0, Cy 1/0");
 
     f = {};
     f.favouritesOnly = true;
     apply (f);
-    EXPECT_TRUE (manager.results.empty());
-    EXPECT_EQ (describe (manager.categoryOptions), "Bass 2/0, Pad 2/0, Lead 1/0");
-    EXPECT_EQ (describe (manager.tagOptions), "Warm 2/0, Wide 2/0, Dark 1/0");
+    EXPECT_TRUE (manager.getResults().empty());
+    EXPECT_EQ (describe (manager.getCategories (false)), "Bass 2/0, Pad 2/0, Lead 1/0");
+    EXPECT_EQ (describe (manager.getTags()), "Warm 2/0, Wide 2/0, Dark 1/0");
 
     manager.toggleFavourite (lead->hash);
     apply (f);
-    EXPECT_EQ (sortedNames (manager.results), "Lead");
-    EXPECT_EQ (describe (manager.categoryOptions), "Bass 2/0, Pad 2/0, Lead 1/1");
+    EXPECT_EQ (sortedNames (manager.getResults()), "Lead");
+    EXPECT_EQ (describe (manager.getCategories (false)), "Bass 2/0, Pad 2/0, Lead 1/1");
 }
 
 TEST_F (PresetFilterTest, ResetKeepsBankAndPhraseAndStoresTheFilter)
@@ -136,12 +135,12 @@ TEST_F (PresetFilterTest, ResetKeepsBankAndPhraseAndStoresTheFilter)
     RecordingListener listener (manager);
     manager.resetFilters();
 
-    const auto& now = manager.filter;
+    const auto now = manager.getFilter();
     EXPECT_EQ (now.prefix, "Factory");
     EXPECT_EQ (now.phrase, "pad");
     EXPECT_TRUE (now.includeSubfolders);
     EXPECT_TRUE (now.category.isEmpty() && now.author.isEmpty() && now.tags.isEmpty() && ! now.favouritesOnly);
-    EXPECT_EQ (sortedNames (manager.results), "Deep Pad, Pad One");
+    EXPECT_EQ (sortedNames (manager.getResults()), "Deep Pad, Pad One");
     EXPECT_EQ (listener.joined(), "filtered filtered");
 
     EXPECT_EQ (processor->hostProperties.getValue ("preset_filters"),
@@ -158,7 +157,7 @@ TEST_F (PresetFilterTest, StoredFilterRestoresByItsRules)
     stored.author = "Amy";
     stored.tags = { "Warm", "Dark" };
     stored.favouritesOnly = true;
-    manager.filter = stored;
+    manager.setFilter (stored);
     manager.saveFilterState();
     const auto storedText = processor->hostProperties.getValue ("preset_filters");
 
@@ -181,11 +180,11 @@ TEST_F (PresetFilterTest, StoredFilterRestoresByItsRules)
 
     for (const auto& c : cases)
     {
-        manager.filter = stored;
+        manager.setFilter (stored);
         processor->hostProperties.setValue ("preset_filters", c.text);
         manager.restoreFilterState();
 
-        const auto& f = manager.filter;
+        const auto f = manager.getFilter();
         EXPECT_EQ (f.prefix, c.expected.prefix) << c.name;
         EXPECT_EQ (f.includeSubfolders, c.expected.includeSubfolders) << c.name;
         EXPECT_EQ (f.phrase, c.expected.phrase) << c.name;
@@ -197,9 +196,9 @@ TEST_F (PresetFilterTest, StoredFilterRestoresByItsRules)
 
     // Without a stored filter nothing changes and nothing is applied.
     processor->hostProperties.removeValue ("preset_filters");
-    manager.filter = stored;
+    manager.setFilter (stored);
     RecordingListener listener (manager);
     manager.restoreFilterState();
-    EXPECT_EQ (manager.filter.prefix, stored.prefix);
+    EXPECT_EQ (manager.getFilter().prefix, stored.prefix);
     EXPECT_TRUE (listener.events.isEmpty()) << listener.joined();
 }

@@ -37,13 +37,13 @@ TEST_F (PresetListsTest, EmptyMasterListHasNoGroups)
     manager.setPresets ({ make ("User/x.vlx") });
     manager.setPresets ({});
 
-    EXPECT_TRUE (manager.lists.all.empty());
-    EXPECT_TRUE (manager.lists.favourite.empty());
-    EXPECT_TRUE (manager.lists.filtered.empty());
-    EXPECT_TRUE (manager.lists.user.empty());
-    EXPECT_TRUE (manager.lists.categories.empty());
-    EXPECT_TRUE (manager.lists.banks.empty());
-    EXPECT_TRUE (manager.lists.authors.empty());
+    EXPECT_TRUE (manager.getLists().all.empty());
+    EXPECT_TRUE (manager.getLists().favourite.empty());
+    EXPECT_TRUE (manager.getLists().filtered.empty());
+    EXPECT_TRUE (manager.getLists().user.empty());
+    EXPECT_TRUE (manager.getLists().categories.empty());
+    EXPECT_TRUE (manager.getLists().banks.empty());
+    EXPECT_TRUE (manager.getLists().authors.empty());
 }
 
 TEST_F (PresetListsTest, PresetOrderIsNaturalWithFavouritesFirst)
@@ -51,18 +51,18 @@ TEST_F (PresetListsTest, PresetOrderIsNaturalWithFavouritesFirst)
     const auto zed = make ("User/Zed.vlx");
     manager.setPresets ({ make ("User/Pad 10.vlx"), zed, make ("User/pad 2.vlx"), make ("User/  Bass.vlx"),
                           make ("User/Pad 1.vlx"), make ("User/_Init.vlx") });
-    EXPECT_EQ (names (manager.lists.all), "_Init,   Bass, Pad 1, pad 2, Pad 10, Zed");
+    EXPECT_EQ (names (manager.getLists().all), "_Init,   Bass, Pad 1, pad 2, Pad 10, Zed");
 
-    const auto* all = &manager.lists.all;
+    const auto* all = &manager.getLists().all;
     RecordingListener listener (manager);
     manager.toggleFavourite (zed->hash);
     EXPECT_EQ (listener.joined(), "favourites");
-    EXPECT_EQ (names (manager.lists.all), "Zed, _Init,   Bass, Pad 1, pad 2, Pad 10");
-    EXPECT_EQ (names (manager.lists.favourite), "Zed");
-    EXPECT_EQ (&manager.lists.all, all);
+    EXPECT_EQ (names (manager.getLists().all), "Zed, _Init,   Bass, Pad 1, pad 2, Pad 10");
+    EXPECT_EQ (names (manager.getLists().favourite), "Zed");
+    EXPECT_EQ (&manager.getLists().all, all);
 
     manager.toggleFavourite (zed->hash);
-    EXPECT_TRUE (manager.lists.favourite.empty());
+    EXPECT_TRUE (manager.getLists().favourite.empty());
 }
 
 TEST_F (PresetListsTest, GroupsByCategoryBankAndAuthorWithPlaceholdersLast)
@@ -79,21 +79,21 @@ TEST_F (PresetListsTest, GroupsByCategoryBankAndAuthorWithPlaceholdersLast)
         make ("Drums/D.vlx", "Kick", "Bob"),
     });
 
-    EXPECT_EQ (groupNames (manager.lists.categories), "Kick, Pad 2, Pad 10, no category");
-    EXPECT_EQ (names (manager.lists.categories.back().presets), "Loose, U1, U2");
+    EXPECT_EQ (groupNames (manager.getLists().categories), "Kick, Pad 2, Pad 10, no category");
+    EXPECT_EQ (names (manager.getLists().categories.back().presets), "Loose, U1, U2");
 
-    EXPECT_EQ (groupNames (manager.lists.banks), "Drums, Factory, user, no bank")
+    EXPECT_EQ (groupNames (manager.getLists().banks), "Drums, Factory, user, no bank")
         << "groups are found ignoring case and named by their first preset";
 
-    const auto& authors = manager.lists.authors;
+    const auto& authors = manager.getLists().authors;
     EXPECT_EQ (groupNames (authors), "amy, Zed, Bob, unknown");
     EXPECT_EQ (names (authors.back().groups.back().presets), "Loose, U2");
     EXPECT_EQ (groupNames (authors.back().groups), "no category");
     EXPECT_EQ (groupNames (authors.front().groups), "Pad 2, No Category");
 
-    const auto& noBank = manager.lists.banks.back();
+    const auto& noBank = manager.getLists().banks.back();
     EXPECT_EQ (groupNames (noBank.groups), "no category");
-    EXPECT_EQ (names (manager.lists.user), "U1, U2, U3");
+    EXPECT_EQ (names (manager.getLists().user), "U1, U2, U3");
 }
 
 TEST_F (PresetListsTest, ResultsSortByColumnWithFavouritesOnTop)
@@ -120,16 +120,14 @@ TEST_F (PresetListsTest, ResultsSortByColumnWithFavouritesOnTop)
 
     for (const auto& c : cases)
     {
-        manager.sortColumn = c.column;
-        manager.sortDescending = c.descending;
-        manager.favouritesFirst = c.favouritesFirst;
+        manager.setSortOrder (c.column, c.descending, c.favouritesFirst);
 
         RecordingListener listener (manager);
         manager.sortResults();
         EXPECT_EQ (listener.joined(), "filtered");
 
         juce::StringArray rows;
-        for (const auto& p : manager.results)
+        for (const auto& p : manager.getResults())
         {
             const juce::String keys[] = { p->getName(), p->category, p->author, manager.getBankName (p->file) };
             const auto& key = keys[c.column];
@@ -142,31 +140,36 @@ TEST_F (PresetListsTest, ResultsSortByColumnWithFavouritesOnTop)
     }
 
     // The navigation list of the results keeps the preset order.
-    EXPECT_EQ (names (manager.lists.filtered), "Mid, a 10, b 2, C");
+    EXPECT_EQ (names (manager.getLists().filtered), "Mid, a 10, b 2, C");
 }
 
 TEST_F (PresetListsTest, LockedAccessorsCopy)
 {
-    manager.categoryOptions = { { "generic", 3, 1 }, { "Bass", 1, 1 } };
+    // A chosen category leads the options as it was typed, here in lower case.
+    manager.setPresets ({ make ("User/b.vlx", "Bass") });
+    PresetFilter chosen;
+    chosen.category = "generic";
+    manager.setFilter (chosen);
     EXPECT_EQ (manager.getCategories (true).size(), 2u);
 
-    manager.categoryOptions = { { "Bass", 1, 1 } };
+    manager.setFilter ({});
     const auto withGeneric = manager.getCategories (true);
     ASSERT_EQ (withGeneric.size(), 2u);
     EXPECT_EQ (withGeneric.back().name, "Generic");
     EXPECT_EQ (withGeneric.back().count, 0);
-    EXPECT_EQ (manager.categoryOptions.size(), 1u);
-    EXPECT_EQ (manager.getCategories (false).size(), 1u);
+    EXPECT_EQ (manager.getCategories (false).size(), 1u) << "the manager's own options stay as they were";
 
-    manager.banks = { std::make_shared<VelnorPresetManager::Bank> (VelnorPresetManager::Bank { "Factory", {}, 3 }),
-                      std::make_shared<VelnorPresetManager::Bank> (VelnorPresetManager::Bank { "User", {}, 1 }) };
+    // The banks are the two standard ones: "Factory" and "User".
+    manager.setPresets ({ make ("Factory/f.vlx"), make ("User/u.vlx") });
 
     const std::pair<const char*, const char*> cases[] = {
         { "user/Sub/Deeper", "User" }, { "Factory", "Factory" }, { "", nullptr }, { "Nothing", nullptr }, { "/User", nullptr },
     };
     for (const auto& [prefix, expected] : cases)
     {
-        manager.filter.prefix = prefix;
+        auto filter = manager.getFilter();
+        filter.prefix = prefix;
+        manager.setFilter (filter);
         const auto bank = manager.getSelectedBank();
         EXPECT_EQ (bank != nullptr ? bank->name : juce::String ("(none)"), expected != nullptr ? expected : "(none)")
             << "prefix: " << prefix;

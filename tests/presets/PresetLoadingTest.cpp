@@ -32,10 +32,10 @@ TEST_F (PresetLoading, AppliesTheFileAgainAndFillsTheActiveSlot)
     EXPECT_NEAR (plain ("enabled"), 0.0f, tolerance);
     EXPECT_NEAR (plain ("uiscale"), 1.0f, tolerance) << "a locked parameter keeps its value";
 
-    EXPECT_EQ (manager.currentPreset, preset);
-    EXPECT_FALSE (manager.modified.load());
-    EXPECT_FALSE (manager.slotsIdentical.load());
-    EXPECT_NEAR (slotValue (manager.slotStates[0], "gain"), -12.0f, tolerance);
+    EXPECT_EQ (manager.getCurrentPreset(), preset);
+    EXPECT_FALSE (manager.isModified());
+    EXPECT_FALSE (manager.areSlotsIdentical());
+    EXPECT_NEAR (slotValue (manager.getSlotState (0), "gain"), -12.0f, tolerance);
     EXPECT_EQ (processor->hostProperties.getValue ("last_loaded_preset_author"), "Ann");
 
     // The applied parameters marked the sound modified; loading clears that again.
@@ -96,7 +96,7 @@ TEST_F (PresetLoading, DamagedOrForeignFilesLeaveTheSoundAndCurrentPresetAlone)
         EXPECT_EQ (processor->stateCalls, calls) << c.name;
         EXPECT_NEAR (plain ("gain"), 4.0f, tolerance) << c.name;
         EXPECT_NEAR (plain ("mode"), 2.0f, tolerance) << c.name;
-        EXPECT_EQ (manager.currentPreset, good) << c.name;
+        EXPECT_EQ (manager.getCurrentPreset(), good) << c.name;
         EXPECT_EQ (processor->hostProperties.getValue ("last_loaded_preset_author"), "before") << c.name;
         EXPECT_TRUE (listener.events.isEmpty()) << c.name << ": " << listener.joined();
     }
@@ -110,12 +110,12 @@ TEST_F (PresetLoading, NativeFilesHandOverTheirStateLegacyFilesTheWholeObject)
 
     const auto file = root().getChildFile ("User/Old.qvor");
     file.replaceWithText (R"({"pluginID": "obk4", "gain": 0.25, "unknown_key": 1})");
-    const auto legacy = PresetPtr (Preset::fromLegacyFile (file, *manager.hasher, manager.legacyPresetValidator.get()));
+    const auto legacy = PresetPtr (Preset::fromLegacyFile (file, manager.getHasher(), manager.getLegacyPresetValidator()));
 
     ASSERT_TRUE (manager.loadPreset (legacy, false, true).wasOk());
     EXPECT_TRUE (processor->lastLegacy);
     EXPECT_EQ (juce::JSON::toString (processor->lastState, true), R"({"pluginID": "obk4", "gain": 0.25, "unknown_key": 1})");
-    EXPECT_EQ (manager.currentPreset, legacy);
+    EXPECT_EQ (manager.getCurrentPreset(), legacy);
 
     // A legacy file that now names another plug-in is refused like a native one.
     file.replaceWithText (R"({"pluginID": "zzzz", "gain": 0.75})");
@@ -126,16 +126,16 @@ TEST_F (PresetLoading, AnEmptyPresetClearsTheCurrentPresetOnly)
 {
     ASSERT_TRUE (manager.loadPreset (writePreset ("User/A.vlx", -6.0f), true, true).wasOk());
     set ("gain", 3.0f);
-    ASSERT_TRUE (manager.modified.load());
+    ASSERT_TRUE (manager.isModified());
 
     RecordingListener listener (manager);
     ASSERT_TRUE (manager.loadPreset (nullptr, false, true).wasOk());
 
-    EXPECT_EQ (manager.currentPreset, nullptr);
+    EXPECT_EQ (manager.getCurrentPreset(), nullptr);
     EXPECT_NEAR (plain ("gain"), 3.0f, tolerance);
-    EXPECT_FALSE (manager.modified.load());
-    EXPECT_FALSE (manager.slotsIdentical.load());
-    EXPECT_NEAR (slotValue (manager.slotStates[manager.activeSlot], "gain"), 3.0f, tolerance);
+    EXPECT_FALSE (manager.isModified());
+    EXPECT_FALSE (manager.areSlotsIdentical());
+    EXPECT_NEAR (slotValue (manager.getSlotState (manager.getActiveSlot()), "gain"), 3.0f, tolerance);
     EXPECT_EQ (listener.joined(), "current modified slots");
 
     listener.events.clear();
@@ -159,10 +159,7 @@ TEST_F (PresetLoading, CurrentNameIsTheRestoredName)
 {
     EXPECT_EQ (manager.getCurrentPresetName(), "no preset selected");
 
-    {
-        const juce::ScopedLock sl (processor->stateLock);
-        manager.restoredPresetName = "Old Song";
-    }
+    manager.setRestoredPresetName ("Old Song");
     manager.loadPreset (writePreset ("User/A.vlx", -6.0f), true, true);
     EXPECT_EQ (manager.getCurrentPresetName(), "Old Song");
 }
@@ -180,12 +177,12 @@ TEST_F (ModifiedState, FirstUnlockedChangeIsAnnouncedOnce)
     processor->modeLocked = true;
     set ("mode", 0.0f);
     pump();
-    EXPECT_FALSE (manager.modified.load()) << "locked parameters never mark the preset modified";
+    EXPECT_FALSE (manager.isModified()) << "locked parameters never mark the preset modified";
     EXPECT_TRUE (listener.events.isEmpty()) << listener.joined();
 
     set ("gain", 1.0f);
-    EXPECT_TRUE (manager.modified.load());
-    EXPECT_FALSE (manager.slotsIdentical.load());
+    EXPECT_TRUE (manager.isModified());
+    EXPECT_FALSE (manager.areSlotsIdentical());
     set ("gain", 2.0f);
     set ("enabled", 1.0f);
     pump();
@@ -216,7 +213,7 @@ TEST_F (ModifiedState, ParameterChangesOnTheAudioThreadNeitherAllocateNorLock)
         violations = scope.violations();
     }
     EXPECT_EQ (violations, 0);
-    EXPECT_TRUE (manager.modified.load());
+    EXPECT_TRUE (manager.isModified());
 
     RecordingListener listener (manager);
     pump();
@@ -230,7 +227,7 @@ TEST_F (ComparisonSlots, SwitchingPlaysEachSlotsSound)
 {
     set ("gain", 0.0f);
     manager.resetSlots();
-    EXPECT_TRUE (manager.slotsIdentical.load());
+    EXPECT_TRUE (manager.areSlotsIdentical());
 
     manager.loadPreset (writePreset ("User/P.vlx", -6.0f), true, true);   // into A
     manager.setActiveSlot (1);
@@ -245,7 +242,7 @@ TEST_F (ComparisonSlots, SwitchingPlaysEachSlotsSound)
 
     // Loading while B is active fills B.
     manager.loadPreset (writePreset ("User/Q.vlx", -12.0f), true, true);
-    EXPECT_NEAR (slotValue (manager.slotStates[1], "gain"), -12.0f, tolerance);
+    EXPECT_NEAR (slotValue (manager.getSlotState (1), "gain"), -12.0f, tolerance);
     manager.setActiveSlot (0);
     EXPECT_NEAR (plain ("gain"), -1.0f, tolerance);
     manager.setActiveSlot (1);
@@ -263,9 +260,9 @@ TEST_F (ComparisonSlots, IdenticalSlotsSwitchWithoutChangingParameters)
     set ("gain", -2.0f);
 
     manager.copyActiveSlotToOther();
-    EXPECT_TRUE (manager.slotsIdentical.load());
-    EXPECT_NEAR (slotValue (manager.slotStates[0], "gain"), -2.0f, tolerance);
-    EXPECT_NEAR (slotValue (manager.slotStates[1], "gain"), -2.0f, tolerance);
+    EXPECT_TRUE (manager.areSlotsIdentical());
+    EXPECT_NEAR (slotValue (manager.getSlotState (0), "gain"), -2.0f, tolerance);
+    EXPECT_NEAR (slotValue (manager.getSlotState (1), "gain"), -2.0f, tolerance);
 
     int restored = 0;
     struct Counter : juce::ActionListener
@@ -299,37 +296,36 @@ TEST_F (ManagerMessages, HostRestoreMessagesClearThePresetAndFillBothSlots)
     manager.sendActionMessage ("something_else");
     manager.sendActionMessage ("refresh_preset");
     manager.sendActionMessage ("reset_slots");
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return manager.slotsIdentical.load(); }, 2000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return manager.areSlotsIdentical(); }, 2000));
 
-    EXPECT_EQ (manager.currentPreset, nullptr);
+    EXPECT_EQ (manager.getCurrentPreset(), nullptr);
     EXPECT_NEAR (plain ("gain"), 5.0f, tolerance);
-    EXPECT_NEAR (slotValue (manager.slotStates[0], "gain"), 5.0f, tolerance);
-    EXPECT_NEAR (slotValue (manager.slotStates[1], "gain"), 5.0f, tolerance);
+    EXPECT_NEAR (slotValue (manager.getSlotState (0), "gain"), 5.0f, tolerance);
+    EXPECT_NEAR (slotValue (manager.getSlotState (1), "gain"), 5.0f, tolerance);
 }
 
 TEST_F (ManagerMessages, ScanResultsAreInstalledAndFavouritesPruned)
 {
     const auto a = writePreset ("User/A.vlx", -1.0f);
     const auto b = writePreset ("User/B.vlx", -2.0f);
-    manager.favourites = { a->hash, "0123456789abcdef" };
-    {
-        std::lock_guard<std::mutex> lock (manager.scanMutex);
-        manager.scanResults = { b, a };
-    }
+    manager.toggleFavourite (a->hash);
+    manager.toggleFavourite ("0123456789abcdef");
 
+    // A scan of the root hands A and B over and posts "scan_completed".
     RecordingListener listener (manager);
-    manager.sendActionMessage ("scan_completed");
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return manager.presets.size() == 2; }, 2000));
+    manager.scanPresets();
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return manager.getPresets().size() == 2; }, 2000));
 
-    EXPECT_EQ (manager.favourites, (std::unordered_set<juce::String> { a->hash }));
-    ASSERT_EQ (manager.lists.all.size(), 2u);
-    EXPECT_EQ (manager.lists.all.front(), a);
+    EXPECT_EQ (manager.getFavourites(), (std::unordered_set<juce::String> { a->hash }));
+    ASSERT_EQ (manager.getLists().all.size(), 2u);
+    EXPECT_EQ (manager.getLists().all.front()->file, a->file);
+    EXPECT_EQ (manager.getLists().all.back()->file, b->file);
     EXPECT_EQ (listener.events[0], "scan");
     EXPECT_EQ (listener.events[listener.events.size() - 1], "favourites");
 
     listener.events.clear();
     manager.sendActionMessage ("scan_skipped");
     ASSERT_TRUE (pumpMessagesUntil ([&] { return listener.events.contains ("scan"); }, 2000));
-    EXPECT_TRUE (VelnorPresetManager::cacheConfirmed.load());
-    EXPECT_EQ (manager.presets.size(), 2u);
+    EXPECT_TRUE (VelnorPresetManager::isCacheConfirmed());
+    EXPECT_EQ (manager.getPresets().size(), 2u);
 }

@@ -115,7 +115,7 @@ TEST_F (PresetServicesTest, GettersFollowTheManager)
     EXPECT_TRUE (manager.isFavourite (a->hash));
     EXPECT_FALSE (manager.isFavourite (b->hash));
 
-    PresetVector* list = &manager.lists.user;
+    PresetVector* list = &manager.getLists().user;
     manager.setCurrentList (list);
     EXPECT_EQ (manager.getCurrentList(), list);
 }
@@ -128,9 +128,9 @@ TEST_F (PresetServicesTest, DefaultPresetIsMarkedAsSuch)
     EXPECT_TRUE (manager.getDefaultPreset()->isDefault);
 
     const auto file = manager.getDefaultPreset()->file;
-    const auto reread = std::unique_ptr<Preset> (Preset::fromFile (file, *manager.hasher, nullptr, true));
+    const auto reread = std::unique_ptr<Preset> (Preset::fromFile (file, manager.getHasher(), nullptr, true));
     EXPECT_TRUE (reread->isDefault);
-    EXPECT_FALSE (std::unique_ptr<Preset> (Preset::fromFile (file, *manager.hasher, nullptr))->isDefault);
+    EXPECT_FALSE (std::unique_ptr<Preset> (Preset::fromFile (file, manager.getHasher(), nullptr))->isDefault);
 }
 
 // A current list inside a group survives rebuilds: the group of the same names is found
@@ -146,13 +146,13 @@ TEST_F (PresetServicesTest, CurrentListIsReResolvedAfterRebuilds)
     {
         if (kind == "category")
         {
-            for (auto& g : manager.lists.categories)
+            for (auto& g : manager.getLists().categories)
                 if (g.name == outer)
                     return &g.presets;
             return nullptr;
         }
 
-        for (auto& o : kind == "bank" ? manager.lists.banks : manager.lists.authors)
+        for (auto& o : kind == "bank" ? manager.getLists().banks : manager.getLists().authors)
             if (o.name == outer)
                 for (auto& g : o.groups)
                     if (g.name == inner)
@@ -187,13 +187,13 @@ TEST_F (PresetServicesTest, CurrentListIsReResolvedAfterRebuilds)
         // The group is gone: the full list, announced to the listeners.
         RecordingListener listener (manager);
         manager.setPresets ({ pad, kick });
-        EXPECT_EQ (manager.getCurrentList(), &manager.lists.all) << row.kind;
-        EXPECT_FALSE (pointsIntoGroups (manager.lists, manager.getCurrentList())) << row.kind;
+        EXPECT_EQ (manager.getCurrentList(), &manager.getLists().all) << row.kind;
+        EXPECT_FALSE (pointsIntoGroups (manager.getLists(), manager.getCurrentList())) << row.kind;
         EXPECT_TRUE (listener.events.contains ("list")) << row.kind;
     }
 
     // The flat lists keep their identity and stay current.
-    manager.setCurrentList (&manager.lists.user);
+    manager.setCurrentList (&manager.getLists().user);
     manager.setPresets ({ kick });
-    EXPECT_EQ (manager.getCurrentList(), &manager.lists.user);
+    EXPECT_EQ (manager.getCurrentList(), &manager.getLists().user);
 }

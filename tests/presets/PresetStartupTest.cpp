@@ -20,8 +20,7 @@ protected:
 
     static void resetProcessFlags()
     {
-        VelnorPresetManager::cacheConfirmed = false;
-        VelnorPresetManager::syncDone = false;
+        VelnorPresetManager::setProcessFlags (false, false);
     }
 
     juce::File root() const { return getMakerFolder().getChildFile (TestVelnorProcessor::name).getChildFile ("Presets"); }
@@ -96,13 +95,13 @@ TEST_F (PresetStartup, CacheDecidesWhetherTheFolderIsScanned)
             cacheFile().replaceWithText (c.cache (treeHash));
 
         const auto cacheBefore = cacheFile().loadFileAsString();
-        VelnorPresetManager::cacheConfirmed = c.confirmedEarlier;
+        VelnorPresetManager::setProcessFlags (c.confirmedEarlier, VelnorPresetManager::isFactorySyncDone());
 
         const auto processor = start();
         const auto& manager = processor->getPresetManager();
 
-        EXPECT_EQ (describe (manager.presets), c.expectedList) << c.name;
-        EXPECT_EQ (VelnorPresetManager::cacheConfirmed.load(), c.expectSkipped || c.confirmedEarlier) << c.name;
+        EXPECT_EQ (describe (manager.getPresets()), c.expectedList) << c.name;
+        EXPECT_EQ (VelnorPresetManager::isCacheConfirmed(), c.expectSkipped || c.confirmedEarlier) << c.name;
 
         if (c.expectSkipped)
         {
@@ -133,7 +132,7 @@ TEST_F (PresetStartup, CacheRoundTripKeepsEveryField)
         const auto first = start();
         auto& manager = first->getPresetManager();
         manager.setPresets (originals);
-        manager.cachedTreeHash = VelnorPresetManager::computeTreeHash (root());
+        manager.setCachedTreeHash (VelnorPresetManager::computeTreeHash (root()));
         manager.saveCache();
     }
 
@@ -158,7 +157,7 @@ TEST_F (PresetStartup, CacheRoundTripKeepsEveryField)
 
     // The next instance shows the cached library without opening a preset file.
     const auto second = start();
-    const auto& restored = second->getPresetManager().presets;
+    const auto restored = second->getPresetManager().getPresets();
     ASSERT_EQ (restored.size(), originals.size());
 
     for (size_t i = 0; i < originals.size(); ++i)
@@ -177,7 +176,7 @@ TEST_F (PresetStartup, CacheRoundTripKeepsEveryField)
         EXPECT_EQ (b.legacy, a.legacy) << i;
     }
 
-    EXPECT_TRUE (VelnorPresetManager::cacheConfirmed.load());
+    EXPECT_TRUE (VelnorPresetManager::isCacheConfirmed());
 }
 
 TEST_F (PresetStartup, CacheEntriesNeverLeadOutOfTheRoot)
@@ -210,7 +209,7 @@ TEST_F (PresetStartup, CacheEntriesNeverLeadOutOfTheRoot)
     cacheFile().replaceWithText (R"({"root_hash": "x", "presets": [)" + elements.joinIntoString (", ") + "]}");
 
     const auto processor = std::make_unique<LockableProcessor>();
-    const auto cached = processor->getPresetManager().presets;   // as installed from the cache
+    const auto cached = processor->getPresetManager().getPresets();   // as installed from the cache
 
     juce::StringArray paths;
     for (const auto& p : cached)
@@ -234,10 +233,12 @@ TEST_F (PresetStartup, FavouritesRoundTripAndArePrunedOnlyByAFullScan)
     {
         const auto first = start();
         auto& manager = first->getPresetManager();
-        ASSERT_EQ (manager.presets.size(), 1u);
-        diskHash = manager.presets.front()->hash;
+        ASSERT_EQ (manager.getPresets().size(), 1u);
+        diskHash = manager.getPresets().front()->hash;
 
-        manager.favourites = { "a1", "b2", diskHash };
+        for (const auto* hash : { "a1", "b2" })
+            manager.toggleFavourite (hash);
+        manager.toggleFavourite (diskHash);
         manager.saveFavourites();
 
         // One hash per line, each line ended by CR LF, in no particular order.
@@ -251,7 +252,8 @@ TEST_F (PresetStartup, FavouritesRoundTripAndArePrunedOnlyByAFullScan)
         expected.sort (false);
         EXPECT_EQ (lines, expected);
 
-        manager.favourites.clear();
+        for (const auto& hash : manager.getFavourites())
+            manager.toggleFavourite (hash);
         manager.saveFavourites();
         EXPECT_TRUE (favouritesFile().existsAsFile());
         EXPECT_EQ (favouritesFile().getSize(), 0);
@@ -261,15 +263,15 @@ TEST_F (PresetStartup, FavouritesRoundTripAndArePrunedOnlyByAFullScan)
     favouritesFile().replaceWithText ("gone\r\nb2\n" + diskHash + "\rlast", false, false, nullptr);
     {
         const auto second = start();
-        EXPECT_TRUE (VelnorPresetManager::cacheConfirmed.load());
-        EXPECT_EQ (second->getPresetManager().favourites, (std::unordered_set<juce::String> { "gone", "b2", diskHash, "last" }));
+        EXPECT_TRUE (VelnorPresetManager::isCacheConfirmed());
+        EXPECT_EQ (second->getPresetManager().getFavourites(), (std::unordered_set<juce::String> { "gone", "b2", diskHash, "last" }));
     }
 
     // A full scan drops them and rewrites the file.
-    VelnorPresetManager::cacheConfirmed = false;
+    VelnorPresetManager::setProcessFlags (false, VelnorPresetManager::isFactorySyncDone());
     cacheFile().deleteFile();
     const auto third = start();
-    EXPECT_EQ (third->getPresetManager().favourites, (std::unordered_set<juce::String> { diskHash }));
+    EXPECT_EQ (third->getPresetManager().getFavourites(), (std::unordered_set<juce::String> { diskHash }));
     EXPECT_EQ (favouritesFile().loadFileAsString(), diskHash + "\r\n");
 }
 
@@ -280,16 +282,16 @@ TEST_F (PresetStartup, BlankFavouriteLinesAreKeptUntilAFullScan)
     writeTestPresetFile (root().getChildFile ("User/Disk.vlx"), -3.0f);
     favouritesFile().replaceWithText ("a1\r\n\r\nb2\r\n", false, false, nullptr);
 
-    VelnorPresetManager::cacheConfirmed = false;
+    VelnorPresetManager::setProcessFlags (false, VelnorPresetManager::isFactorySyncDone());
     cacheFile().deleteFile();
     auto processor = std::make_unique<TestVelnorProcessor>();
     auto& manager = processor->getPresetManager();
-    EXPECT_EQ (manager.favourites, (std::unordered_set<juce::String> { "a1", "", "b2" }));
+    EXPECT_EQ (manager.getFavourites(), (std::unordered_set<juce::String> { "a1", "", "b2" }));
 
     ASSERT_TRUE (waitForScan (manager));
-    ASSERT_EQ (manager.presets.size(), 1u);
-    EXPECT_TRUE (manager.lists.favourite.empty());
-    EXPECT_TRUE (manager.favourites.empty());
+    ASSERT_EQ (manager.getPresets().size(), 1u);
+    EXPECT_TRUE (manager.getLists().favourite.empty());
+    EXPECT_TRUE (manager.getFavourites().empty());
     EXPECT_EQ (favouritesFile().loadFileAsString(), "");
 }
 
@@ -305,15 +307,15 @@ TEST_F (PresetStartup, DefaultPresetIsWrittenAndReadBack)
         folder.getChildFile ("stale.txt").create();
 
         ASSERT_TRUE (manager.saveDefaultPreset (juce::JSON::parse (testStateJson (-7.0f, 2)), {}).wasOk());
-        ASSERT_NE (manager.defaultPreset, nullptr);
-        EXPECT_EQ (manager.defaultPreset->file, native);
+        ASSERT_NE (manager.getDefaultPreset(), nullptr);
+        EXPECT_EQ (manager.getDefaultPreset()->file, native);
         EXPECT_TRUE (native.existsAsFile());
         EXPECT_FALSE (folder.getChildFile ("stale.txt").exists()) << "the folder is made afresh";
 
         // A state without a plug-in id empties the folder and keeps the record.
-        const auto kept = manager.defaultPreset;
+        const auto kept = manager.getDefaultPreset();
         EXPECT_TRUE (manager.saveDefaultPreset (juce::JSON::parse (R"({"gain": 1})"), {}).wasOk());
-        EXPECT_EQ (manager.defaultPreset, kept);
+        EXPECT_EQ (manager.getDefaultPreset(), kept);
         EXPECT_TRUE (folder.isDirectory());
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
     }
@@ -342,12 +344,12 @@ TEST_F (PresetStartup, DefaultPresetIsWrittenAndReadBack)
 
         const auto processor = start();
         const auto& manager = processor->getPresetManager();
-        ASSERT_EQ (manager.defaultPreset != nullptr, c.expectDefault) << c.name;
+        ASSERT_EQ (manager.getDefaultPreset() != nullptr, c.expectDefault) << c.name;
         if (c.expectDefault)
         {
-            EXPECT_EQ (manager.defaultPreset->legacy, c.expectLegacy) << c.name;
+            EXPECT_EQ (manager.getDefaultPreset()->legacy, c.expectLegacy) << c.name;
         }
-        EXPECT_TRUE (manager.presets.empty()) << c.name << ": the default preset is not part of the library";
+        EXPECT_TRUE (manager.getPresets().empty()) << c.name << ": the default preset is not part of the library";
     }
 }
 
@@ -381,12 +383,12 @@ TEST_F (PresetStartup, FailedDefaultWriteKeepsThePreviousDefault)
         else
             old.replaceWithText (R"({"pluginID": "obk4", "gain": 0.5})");
         const auto before = old.loadFileAsString();
-        const auto record = manager.defaultPreset;
+        const auto record = manager.getDefaultPreset();
 
         const auto attempt = [&]
         {
             const auto result = manager.saveDefaultPreset (juce::JSON::parse (testStateJson (5.0f, 2)), {});
-            return result.failed() && result.getErrorMessage().isNotEmpty() && manager.defaultPreset == record;
+            return result.failed() && result.getErrorMessage().isNotEmpty() && manager.getDefaultPreset() == record;
         };
 
         bool failedCleanly = false;
@@ -408,8 +410,8 @@ TEST_F (PresetStartup, FailedDefaultWriteKeepsThePreviousDefault)
         // Once the folder can be written again, the new default replaces the old one.
         ASSERT_TRUE (manager.saveDefaultPreset (juce::JSON::parse (testStateJson (5.0f, 2)), {}).wasOk()) << c.name;
         EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"), juce::Array<juce::File> { native }) << c.name;
-        ASSERT_NE (manager.defaultPreset, nullptr);
-        EXPECT_EQ (manager.defaultPreset->file, native) << c.name;
+        ASSERT_NE (manager.getDefaultPreset(), nullptr);
+        EXPECT_EQ (manager.getDefaultPreset()->file, native) << c.name;
     }
 
     // A file in the way of the folder is replaced by it.
@@ -433,7 +435,7 @@ TEST_F (PresetStartup, NothingOutsideTheRootIsWrittenOrDeletedThroughALink)
     const auto processor = start();
     auto& manager = processor->getPresetManager();
     ASSERT_TRUE (manager.saveDefaultPreset (juce::JSON::parse (testStateJson (1.0f, 0)), {}).wasOk());
-    manager.favourites = { "abc" };
+    manager.toggleFavourite ("abc");
     manager.saveCache();
     manager.saveFavourites();
 
@@ -463,7 +465,7 @@ TEST_F (PresetStartup, ScanSkipsExcludedFoldersAndUnreadableFiles)
 
     const auto processor = start();
     juce::StringArray found;
-    for (const auto& p : processor->getPresetManager().presets)
+    for (const auto& p : processor->getPresetManager().getPresets())
         found.add (p->file.getRelativePathFrom (root()) + (p->legacy ? " (legacy)" : ""));
     found.sort (false);
 
@@ -493,19 +495,15 @@ TEST_F (PresetStartup, AStoppedScanPublishesNothing)
     auto& manager = processor->getPresetManager();
 
     RecordingListener listener (manager);
-    {
-        const std::lock_guard<std::mutex> lock (manager.scanMutex);
-        manager.scanResults.clear();
-    }
+    const auto handedOver = manager.getScanResults();
 
-    manager.stopFlag = true;
+    manager.stopScan();
     manager.scanPresets();
-    manager.stopFlag = false;
     pumpMessagesFor (50);
 
-    EXPECT_TRUE (manager.scanResults.empty());
+    EXPECT_EQ (manager.getScanResults(), handedOver);
     EXPECT_TRUE (listener.events.isEmpty()) << listener.joined();
-    EXPECT_EQ (manager.presets.size(), 1u);
+    EXPECT_EQ (manager.getPresets().size(), 1u);
 }
 
 TEST_F (PresetStartup, RescanEmptiesTheLibraryAndReadsTheFolderAgain)
@@ -518,7 +516,7 @@ TEST_F (PresetStartup, RescanEmptiesTheLibraryAndReadsTheFolderAgain)
     RecordingListener listener (manager);
     manager.rescan();
     EXPECT_TRUE (manager.isScanning());
-    EXPECT_TRUE (manager.presets.empty());
+    EXPECT_TRUE (manager.getPresets().empty());
     EXPECT_EQ (listener.joined(), "banks favourites presets filtered filtered scan");
 
     // A rescan asked for while one runs changes nothing.
@@ -527,7 +525,7 @@ TEST_F (PresetStartup, RescanEmptiesTheLibraryAndReadsTheFolderAgain)
     EXPECT_TRUE (listener.events.isEmpty()) << listener.joined();
 
     ASSERT_TRUE (waitForScan (manager));
-    EXPECT_EQ (manager.presets.size(), 2u);
+    EXPECT_EQ (manager.getPresets().size(), 2u);
     EXPECT_EQ (juce::JSON::parse (cacheFile().loadFileAsString())["presets"].size(), 2);
 }
 
@@ -548,11 +546,11 @@ TEST_F (PresetStartup, AnInstallationThatChangesPresetsForcesAFullScan)
 
         EXPECT_EQ (outcome.status, SyncOutcome::synced) << outcome.detail;
         EXPECT_TRUE (outcome.presetsChanged);
-        EXPECT_TRUE (VelnorPresetManager::syncDone.load());
-        EXPECT_FALSE (VelnorPresetManager::cacheConfirmed.load()) << "the cache was not trusted";
+        EXPECT_TRUE (VelnorPresetManager::isFactorySyncDone());
+        EXPECT_FALSE (VelnorPresetManager::isCacheConfirmed()) << "the cache was not trusted";
 
         juce::StringArray found;
-        for (const auto& p : manager.presets)
+        for (const auto& p : manager.getPresets())
             found.add (p->getName() + "/" + p->author);
         found.sort (false);
         EXPECT_EQ (found.joinIntoString (", "), "Disk/, New/factory");
@@ -561,5 +559,5 @@ TEST_F (PresetStartup, AnInstallationThatChangesPresetsForcesAFullScan)
     // A later instance in the process does not install again, and trusts the new cache.
     const auto later = start();
     EXPECT_EQ (later->getPresetManager().getSyncOutcome().status, SyncOutcome::idle);
-    EXPECT_TRUE (VelnorPresetManager::cacheConfirmed.load());
+    EXPECT_TRUE (VelnorPresetManager::isCacheConfirmed());
 }

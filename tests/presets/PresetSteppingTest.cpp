@@ -45,7 +45,7 @@ TEST_F (PresetStepping, StepsWithAndWithoutWrap)
         const auto result = s.direction > 0 ? manager.selectNextPreset (range.begin(), range.end(), s.wrap)
                                             : manager.selectPreviousPreset (range.begin(), range.end(), s.wrap);
         EXPECT_TRUE (result.wasOk()) << s.name;
-        EXPECT_EQ (nameOf (manager.currentPreset), s.expected) << s.name;
+        EXPECT_EQ (nameOf (manager.getCurrentPreset()), s.expected) << s.name;
         EXPECT_NEAR (plain ("gain"), -1.0f - static_cast<float> (juce::String (s.expected)[0] - 'A'), 1.0e-3f) << s.name;
     }
 }
@@ -54,23 +54,23 @@ TEST_F (PresetStepping, WithoutACurrentPresetStartsTheAllList)
 {
     RecordingListener listener (manager);
     ASSERT_TRUE (manager.selectNextPreset (range.begin() + 1, range.end(), false).wasOk());
-    EXPECT_EQ (manager.currentPreset, a);
-    EXPECT_EQ (manager.currentList, &manager.lists.all);
+    EXPECT_EQ (manager.getCurrentPreset(), a);
+    EXPECT_EQ (manager.getCurrentList(), &manager.getLists().all);
     EXPECT_TRUE (listener.events.contains ("list"));
 
     // An empty range does the same even with a current preset.
     manager.setCurrentList (nullptr);
     manager.loadPreset (c, true, true);
     manager.selectPreviousPreset (range.end(), range.end(), true);
-    EXPECT_EQ (manager.currentPreset, a);
-    EXPECT_EQ (manager.currentList, &manager.lists.all);
+    EXPECT_EQ (manager.getCurrentPreset(), a);
+    EXPECT_EQ (manager.getCurrentList(), &manager.getLists().all);
 
     // With nothing to step to, nothing happens.
     manager.setPresets ({});
     manager.loadPreset (nullptr, false, true);
     listener.events.clear();
     EXPECT_TRUE (manager.selectNextPreset (range.end(), range.end(), true).wasOk());
-    EXPECT_EQ (manager.currentPreset, nullptr);
+    EXPECT_EQ (manager.getCurrentPreset(), nullptr);
     EXPECT_TRUE (listener.events.isEmpty()) << listener.joined();
 }
 
@@ -81,9 +81,9 @@ TEST_F (PresetStepping, OnePresetListReloadsIt)
     set ("gain", 6.0f);
 
     manager.selectNextPreset (single.begin(), single.end(), true);
-    EXPECT_EQ (manager.currentPreset, b);
+    EXPECT_EQ (manager.getCurrentPreset(), b);
     EXPECT_NEAR (plain ("gain"), -2.0f, 1.0e-3f);
-    EXPECT_FALSE (manager.modified.load());
+    EXPECT_FALSE (manager.isModified());
 }
 
 TEST_F (PresetStepping, PassesOverPresetsThatCannotBeLoaded)
@@ -92,21 +92,21 @@ TEST_F (PresetStepping, PassesOverPresetsThatCannotBeLoaded)
 
     manager.loadPreset (a, true, true);
     EXPECT_TRUE (manager.selectNextPreset (range.begin(), range.end(), false).wasOk());
-    EXPECT_EQ (manager.currentPreset, c);
+    EXPECT_EQ (manager.getCurrentPreset(), c);
 
     EXPECT_TRUE (manager.selectPreviousPreset (range.begin(), range.end(), false).wasOk());
-    EXPECT_EQ (manager.currentPreset, a);
+    EXPECT_EQ (manager.getCurrentPreset(), a);
 
     // Nothing loadable in the step's direction: the sound and the current preset stay.
     c->file.deleteFile();
     set ("gain", 7.0f);
     const auto result = manager.selectNextPreset (range.begin(), range.end(), false);
     EXPECT_EQ (result.getErrorMessage(), "not a valid preset file");
-    EXPECT_EQ (manager.currentPreset, a);
+    EXPECT_EQ (manager.getCurrentPreset(), a);
     EXPECT_NEAR (plain ("gain"), 7.0f, 1.0e-3f);
 
     // With wrap, stepping comes round past the broken ones and stops before the start.
     const auto wrapped = manager.selectNextPreset (range.begin(), range.end(), true);
     EXPECT_TRUE (wrapped.failed());
-    EXPECT_EQ (manager.currentPreset, a);
+    EXPECT_EQ (manager.getCurrentPreset(), a);
 }

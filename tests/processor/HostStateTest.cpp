@@ -195,7 +195,7 @@ TYPED_TEST (HostState, EveryParameterPropertyAndPresetNameSurvivesARoundTrip)
     source.stateProperties.setValue ("library_column_widths", "120,80,80,60");
     source.stateProperties.setValue ("preset_saving_folder", juce::String (juce::CharPointer_UTF8 ("User/\xc3\x9c" "ber \xf0\x9f\x8e\xb8 <&\"'>")));
     source.stateProperties.setValue ("last_loaded_preset_author", "A. N. Other");
-    source.getPresetManager().restoredPresetName = "Warm Tape";
+    source.getPresetManager().setRestoredPresetName ("Warm Tape");
 
     const auto block = this->save (source);
 
@@ -219,12 +219,20 @@ TYPED_TEST (HostState, EveryParameterPropertyAndPresetNameSurvivesARoundTrip)
 TYPED_TEST (HostState, CurrentPresetNamesTheBlockAndHostRestoreTellsEditorThenManager)
 {
     auto& source = this->make();
-    auto preset = std::make_shared<Preset> (this->folders.root.getChildFile ("Bank/Deep Space.vlx"), "obk4", "Me", juce::URL(),
-                                            "Pads", "", juce::StringArray(), "", "hash", false);
-    source.getPresetManager().currentPreset = preset;
+    auto& sourceManager = source.getPresetManager();
+
+    // A preset of the source's own sound, so that loading it changes nothing else.
+    const auto file = this->folders.root.getChildFile ("Bank/Deep Space.vlx");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const auto state = source.getProcessorState();
+    auto preset = PresetPtr (Preset::create (file, state[PresetKeys::pluginId].toString(), "Me", juce::URL(), "Pads", "",
+                                             juce::StringArray(), "", state, sourceManager.getHasher()));
+    ASSERT_TRUE (preset->saveToFile (state, source.getMidiMappings()).wasOk());
+    ASSERT_TRUE (sourceManager.loadPreset (preset, false, true).wasOk());
+
     const auto block = this->save (source);
     EXPECT_TRUE (this->textOf (block).contains ("\r\n  \"preset_name\": \"Deep Space\",\r\n  \"prop\": "));
-    source.getPresetManager().currentPreset = nullptr;
+    ASSERT_TRUE (sourceManager.loadPreset (nullptr, false, true).wasOk());
 
     auto& target = this->make();
     RestoreMessages log;
@@ -237,7 +245,7 @@ TYPED_TEST (HostState, CurrentPresetNamesTheBlockAndHostRestoreTellsEditorThenMa
 
     EXPECT_EQ (log.messages, juce::StringArray ({ VelnorIds::processorStateRestored, VelnorIds::refreshPreset, VelnorIds::resetSlots }));
     EXPECT_EQ (target.getPresetManager().getCurrentPresetName(), "Deep Space");
-    EXPECT_EQ (target.getPresetManager().currentPreset, nullptr);
+    EXPECT_EQ (target.getPresetManager().getCurrentPreset(), nullptr);
     EXPECT_EQ (target.getUndoManager().getNumActionsInCurrentTransaction(), 0);
     EXPECT_FALSE (target.getUndoManager().canUndo());
 
@@ -293,7 +301,7 @@ TYPED_TEST (HostState, InvalidBlocksRestoreNothingAndPostNothing)
             if (this->idOf (parameter) != "buss")
                 parameter->setValueNotifyingHost (awayFromDefault (dynamic_cast<juce::RangedAudioParameter&> (*parameter)));
         p.stateProperties.setValue ("library_column_widths", "1,2,3");
-        manager.restoredPresetName = "Kept";
+        manager.setRestoredPresetName ("Kept");
         pumpMessagesFor (10);
 
         const auto before = this->values (p);
@@ -310,7 +318,7 @@ TYPED_TEST (HostState, InvalidBlocksRestoreNothingAndPostNothing)
         EXPECT_EQ (this->values (p), before) << row.name;
         EXPECT_EQ (log.messages.size(), 0) << row.name << ": " << log.messages.joinIntoString (", ");
         EXPECT_EQ (p.stateProperties.getValue ("library_column_widths"), "1,2,3") << row.name;
-        EXPECT_EQ (manager.restoredPresetName, "Kept") << row.name;
+        EXPECT_EQ (manager.getRestoredPresetName(), "Kept") << row.name;
     }
 
     // Negative sizes and null data are refused too.
@@ -396,8 +404,10 @@ TYPED_TEST (HostState, PresetFilterIsRestoredIntoTheManager)
 
     for (const auto& row : rows)
     {
-        manager.filter.prefix = "User";
-        manager.filter.phrase = "stale";
+        auto stale = manager.getFilter();
+        stale.prefix = "User";
+        stale.phrase = "stale";
+        manager.setFilter (stale);
 
         source.stateProperties.setValue ("preset_filters", row.stored);
         this->restore (target, this->save (source));
@@ -437,7 +447,9 @@ TYPED_TEST (HostState, DamagedPropertiesClearTheSetButKeepTheSoundAndTheFilter)
     {
         findParameter (target, "active")->setValueNotifyingHost (1.0f);
         target.stateProperties.setValue ("library_column_widths", "1,2,3");
-        manager.filter.phrase = "kept";
+        auto kept = manager.getFilter();
+        kept.phrase = "kept";
+        manager.setFilter (kept);
 
         juce::var state (new juce::DynamicObject());
         state.getDynamicObject()->setProperty ("processor_state", juce::JSON::parse (processorState));

@@ -354,8 +354,8 @@ TEST_F (OrbiskConstructionTest, NewInstanceStartsFromTheDefaultPreset)
 
     const juce::ScopedLock lock (p.getStateLock());
     const auto& manager = p.getPresetManager();
-    ASSERT_NE (manager.currentPreset, nullptr);
-    EXPECT_EQ (juce::JSON::toString (manager.slotStates[0]), juce::JSON::toString (manager.slotStates[1]));
-    EXPECT_EQ (static_cast<double> (getJsonProperty (manager.slotStates[0], "feedback_left")),
+    ASSERT_NE (manager.getCurrentPreset(), nullptr);
+    EXPECT_EQ (juce::JSON::toString (manager.getSlotState (0)), juce::JSON::toString (manager.getSlotState (1)));
+    EXPECT_EQ (static_cast<double> (getJsonProperty (manager.getSlotState (0), "feedback_left")),
                static_cast<double> (getJsonProperty (p.getProcessorState(), "feedback_left")));
 }

@@ -164,7 +164,7 @@ TEST_F (VelnorAudioProcessorTest, FoldersLiveInTheRedirectedMusicFolder)
     EXPECT_EQ (p.getProductFolder(), productFolder());
     EXPECT_EQ (p.settingsFile.getFile(), productFolder().getChildFile (".properties"));
     EXPECT_TRUE (productFolder().getChildFile ("Presets").isDirectory());
-    EXPECT_EQ (p.getPresetManager().rootFolder, productFolder().getChildFile ("Presets"));
+    EXPECT_EQ (p.getPresetManager().getRootFolder(), productFolder().getChildFile ("Presets"));
     EXPECT_EQ (&p.hostProperties, &p.stateProperties);
     EXPECT_EQ (VelnorAudioProcessor::getPluginCode(), "obk4");
 }

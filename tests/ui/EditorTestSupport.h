@@ -186,9 +186,7 @@ protected:
 
     void setOutcome (const SyncOutcome& outcome)
     {
-        auto& manager = processor->getPresetManager();
-        const std::lock_guard<std::mutex> lock (manager.outcomeMutex);
-        manager.syncOutcome = outcome;
+        processor->getPresetManager().setSyncOutcome (outcome);
     }
 
     RedirectedFolders folders;

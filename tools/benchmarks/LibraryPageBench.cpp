@@ -196,7 +196,7 @@ void BM_LibraryPage_Build (benchmark::State& state)
     for (auto _ : state)
     {
         auto page = openPage (library);
-        rows = library.manager().results.size();
+        rows = library.manager().getResults().size();
 
         state.PauseTiming();
         queued.drainTimed();
@@ -237,7 +237,7 @@ void BM_LibraryPage_ShowWithLayout (benchmark::State& state)
         state.ResumeTiming();
     }
 
-    state.counters["rows"] = static_cast<double> (library.manager().results.size());
+    state.counters["rows"] = static_cast<double> (library.manager().getResults().size());
     queued.report (state);
 }
 
@@ -252,7 +252,7 @@ void BM_LibraryPage_SearchNarrows (benchmark::State& state)
     for (auto _ : state)
     {
         setPhrase (*page, "Preset 12");
-        rows = library.manager().results.size();
+        rows = library.manager().getResults().size();
 
         state.PauseTiming();
         queued.drainTimed();
@@ -280,7 +280,7 @@ void BM_LibraryPage_SearchClears (benchmark::State& state)
         state.ResumeTiming();
 
         setPhrase (*page, {});
-        rows = library.manager().results.size();
+        rows = library.manager().getResults().size();
 
         state.PauseTiming();
         queued.drainTimed();
@@ -307,7 +307,7 @@ void BM_LibraryPage_SortByName (benchmark::State& state)
         state.ResumeTiming();
     }
 
-    state.counters["rows"] = static_cast<double> (library.manager().results.size());
+    state.counters["rows"] = static_cast<double> (library.manager().getResults().size());
     queued.report (state);
 }
 } // namespace

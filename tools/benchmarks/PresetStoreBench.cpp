@@ -174,7 +174,7 @@ void BM_PresetStore_ColdScan (benchmark::State& state)
     }
 
     manager.addActionListener (&manager);
-    state.counters["presets"] = static_cast<double> (manager.scanResults.size());
+    state.counters["presets"] = static_cast<double> (manager.getScanResults().size());
 }
 
 void BM_PresetStore_StartWithConfirmedCache (benchmark::State& state)
@@ -185,11 +185,11 @@ void BM_PresetStore_StartWithConfirmedCache (benchmark::State& state)
     for (auto _ : state)
     {
         // As the first instance of a process: the tree hash is computed, not spared.
-        VelnorPresetManager::cacheConfirmed = false;
+        VelnorPresetManager::setProcessFlags (false, VelnorPresetManager::isFactorySyncDone());
 
         auto processor = std::make_unique<BenchProcessor> (library.product);
         waitForScan (processor->getPresetManager());
-        shown = processor->getPresetManager().presets.size();
+        shown = processor->getPresetManager().getPresets().size();
 
         state.PauseTiming();
         processor.reset();
@@ -198,39 +198,38 @@ void BM_PresetStore_StartWithConfirmedCache (benchmark::State& state)
     }
 
     state.counters["presets"] = static_cast<double> (shown);
-    state.counters["confirmed"] = VelnorPresetManager::cacheConfirmed.load() ? 1.0 : 0.0;
+    state.counters["confirmed"] = VelnorPresetManager::isCacheConfirmed() ? 1.0 : 0.0;
 }
 
 void BM_PresetStore_FilterPhrase (benchmark::State& state)
 {
     auto& manager = getLibrary (static_cast<int> (state.range (0))).manager();
-    manager.filter = {};
-    manager.filter.phrase = "preset 1";
+    PresetFilter phrase;
+    phrase.phrase = "preset 1";
+    manager.setFilter (phrase);
 
     for (auto _ : state)
         manager.applyFilter();
 
-    state.counters["results"] = static_cast<double> (manager.results.size());
-    manager.filter = {};
-    manager.applyFilter();
+    state.counters["results"] = static_cast<double> (manager.getResults().size());
+    manager.setFilter ({});
 }
 
 void BM_PresetStore_SortResults (benchmark::State& state)
 {
     auto& manager = getLibrary (static_cast<int> (state.range (0))).manager();
-    manager.filter = {};
-    manager.applyFilter();
+    manager.setFilter ({});
 
     int column = 0;
     for (auto _ : state)
     {
-        manager.sortColumn = column;
-        manager.sortResults();
+        // Stores the order and sorts, as a click on a column heading does.
+        manager.setSortOrder (column, false, true);
         column = (column + 1) % 4;
     }
 
-    manager.sortColumn = 0;
-    state.counters["results"] = static_cast<double> (manager.results.size());
+    manager.setSortOrder (0, false, true);
+    state.counters["results"] = static_cast<double> (manager.getResults().size());
 }
 } // namespace
 

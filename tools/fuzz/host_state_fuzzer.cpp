@@ -173,7 +173,7 @@ private:
                     processor.stateProperties.setValue (freshProperties.getAllKeys()[i], freshProperties.getAllValues()[i]);
             }
 
-            processor.getPresetManager().restoredPresetName.clear();
+            processor.getPresetManager().setRestoredPresetName ({});
         }
 
         resetFilter();
@@ -201,8 +201,7 @@ private:
         if (! sameFilter (manager.getFilter(), freshFilter))
         {
             const juce::ScopedLock lock (processor.getStateLock());
-            manager.filter = freshFilter;
-            manager.applyFilter();
+            manager.setFilter (freshFilter);
         }
     }
 

@@ -129,7 +129,7 @@ std::unique_ptr<juce::Component> makePresetRows (OrbiskEditor& editor)
     };
 
     auto rows = std::make_unique<Rows>();
-    const auto root = editor.getProductProcessor()->getPresetManager().rootFolder;
+    const auto root = editor.getProductProcessor()->getPresetManager().getRootFolder();
     const auto record = [&root] (const char* path, const char* category, const char* author)
     {
         return std::make_shared<Preset> (root.getChildFile (path), "obk4", author, juce::URL(), category, juce::String(),

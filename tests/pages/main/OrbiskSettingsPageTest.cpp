@@ -199,13 +199,13 @@ TEST_F (SettingsPageTest, RunAsksForTheTutorialAndRevealOpensThePresetFolder)
 
     p.buttonClicked (&p.presets.revealButton);
     ASSERT_EQ (opened.size(), 1u);
-    EXPECT_EQ (opened[0].getLocalFile(), processor->getPresetManager().rootFolder);
+    EXPECT_EQ (opened[0].getLocalFile(), processor->getPresetManager().getRootFolder());
 }
 
 TEST_F (SettingsPageTest, SaveWritesTheDefaultAndReportsAFailure)
 {
     auto& p = makePage();
-    const auto root = processor->getPresetManager().rootFolder;
+    const auto root = processor->getPresetManager().getRootFolder();
 
     p.buttonClicked (&p.presets.saveButton);
     EXPECT_TRUE (root.getChildFile (".default").getChildFile ("default.vlx").existsAsFile());

@@ -31,14 +31,14 @@ TEST_F (PresetImporterTest, RepeatedImportsGetFreshNamesAndBecomeCurrent)
     {
         PresetPtr imported;
         ASSERT_TRUE (importer.importFile (chosen, imported).wasOk()) << i;
-        EXPECT_EQ (manager.currentPreset, imported);
+        EXPECT_EQ (manager.getCurrentPreset(), imported);
     }
 
     EXPECT_EQ (userFiles(), juce::StringArray ({ "Warm-1.vlx", "Warm-2.vlx", "Warm.vlx" }));
-    EXPECT_EQ (manager.presets.size(), 3u);
-    EXPECT_EQ (manager.lists.user.size(), 3u);
-    EXPECT_EQ (manager.currentList, &manager.lists.user);
-    EXPECT_EQ (manager.currentPreset->file, user().getChildFile ("Warm-2.vlx"));
+    EXPECT_EQ (manager.getPresets().size(), 3u);
+    EXPECT_EQ (manager.getLists().user.size(), 3u);
+    EXPECT_EQ (manager.getCurrentList(), &manager.getLists().user);
+    EXPECT_EQ (manager.getCurrentPreset()->file, user().getChildFile ("Warm-2.vlx"));
     EXPECT_NEAR (plain ("gain"), -6.0f, 1.0e-3f);
     EXPECT_EQ (user().getChildFile ("Warm-1.vlx").loadFileAsString(), chosen.loadFileAsString());
 
@@ -85,10 +85,10 @@ TEST_F (PresetImporterTest, RefusedFilesNeverEnterTheLibrary)
         EXPECT_TRUE (result.getErrorMessage().isNotEmpty()) << row.name;
         EXPECT_EQ (imported, nullptr) << row.name;
         EXPECT_TRUE (userFiles().isEmpty()) << row.name;
-        EXPECT_TRUE (manager.presets.empty()) << row.name;
+        EXPECT_TRUE (manager.getPresets().empty()) << row.name;
     }
 
-    EXPECT_EQ (manager.currentPreset, nullptr);
+    EXPECT_EQ (manager.getCurrentPreset(), nullptr);
 }
 
 TEST_F (PresetImporterTest, UserEntryThatIsAFileStopsTheImport)

@@ -53,7 +53,7 @@ protected:
     {
         juce::StringArray names;
         const juce::ScopedLock sl (processor->getStateLock());
-        for (auto& p : manager.results)
+        for (auto& p : manager.getResults())
             names.add (p->getName());
         return names;
     }
@@ -104,7 +104,7 @@ TEST_F (PresetLibraryPageTest, RowsFollowFilterSearchAndSort)
     EXPECT_EQ (results().headerLabel.getText(), "36 PRESETS");
 
     page->tagClicked (filters().categoryBag, "Bass");
-    EXPECT_EQ (manager.filter.category, "Bass");
+    EXPECT_EQ (manager.getFilter().category, "Bass");
     EXPECT_EQ (rowNames(), resultNames());
     EXPECT_EQ (results().headerLabel.getText(), juce::String (rowNames().size()) + " PRESETS MATCHING CRITERIA");
     EXPECT_EQ (page->searchSection->searchBar.category, "Bass");
@@ -112,39 +112,39 @@ TEST_F (PresetLibraryPageTest, RowsFollowFilterSearchAndSort)
 
     // Case is ignored for the category: a click on "bass" clears it.
     page->tagClicked (filters().categoryBag, "bass");
-    EXPECT_EQ (manager.filter.category, "");
+    EXPECT_EQ (manager.getFilter().category, "");
     EXPECT_EQ (rowNames().size(), 36);
 
     page->tagClicked (filters().tagsBag, "warm");
     page->tagClicked (filters().tagsBag, "wide");
-    EXPECT_EQ (manager.filter.tags, juce::StringArray ({ "warm", "wide" }));
+    EXPECT_EQ (manager.getFilter().tags, juce::StringArray ({ "warm", "wide" }));
     page->tagClicked (filters().tagsBag, "warm");
-    EXPECT_EQ (manager.filter.tags, juce::StringArray ({ "wide" }));
+    EXPECT_EQ (manager.getFilter().tags, juce::StringArray ({ "wide" }));
     EXPECT_EQ (rowNames(), resultNames());
     page->filtersCleared (page->searchSection->searchBar);
 
     page->searchSection->searchBar.searchEditor.setText ("Key", false);
     page->searchTextChanged (page->searchSection->searchBar);
-    EXPECT_EQ (manager.filter.phrase, "Key");
+    EXPECT_EQ (manager.getFilter().phrase, "Key");
     EXPECT_EQ (rowNames().size(), 9);
     EXPECT_EQ (rowNames(), resultNames());
 
     page->columnClicked (results().tableHeader, 1);
-    EXPECT_TRUE (manager.sortDescending);
+    EXPECT_TRUE (manager.getSortOrder().descending);
     EXPECT_EQ (rowNames(), resultNames());
     EXPECT_EQ (rowNames()[0], "Key 09");
     EXPECT_EQ (results().tableHeader.labels[1]->sortState, 2);
 
     page->columnClicked (results().tableHeader, 2);
-    EXPECT_EQ (manager.sortColumn, 1);
-    EXPECT_FALSE (manager.sortDescending);
+    EXPECT_EQ (manager.getSortOrder().column, 1);
+    EXPECT_FALSE (manager.getSortOrder().descending);
     EXPECT_EQ (results().tableHeader.labels[2]->sortState, 1);
     EXPECT_EQ (results().tableHeader.labels[1]->sortState, 0);
 
-    const auto favouritesFirst = manager.favouritesFirst;
+    const auto favouritesFirst = manager.getSortOrder().favouritesFirst;
     page->columnClicked (results().tableHeader, 0);
-    EXPECT_NE (manager.favouritesFirst, favouritesFirst);
-    EXPECT_EQ (manager.sortColumn, 1);
+    EXPECT_NE (manager.getSortOrder().favouritesFirst, favouritesFirst);
+    EXPECT_EQ (manager.getSortOrder().column, 1);
 
     page->searchSection->searchBar.searchEditor.setText ("nothing like this", false);
     page->searchTextChanged (page->searchSection->searchBar);
@@ -187,7 +187,7 @@ TEST_F (PresetLibraryPageTest, RowClickLoadsAndThePreviewShowsIt)
     page->presetClicked (row);
 
     EXPECT_EQ (current(), chosen);
-    EXPECT_EQ (manager.currentList, &manager.lists.filtered);
+    EXPECT_EQ (manager.getCurrentList(), &manager.getLists().filtered);
     EXPECT_EQ (page->viewMode, 0);
     EXPECT_TRUE (row.isSelected());
     EXPECT_EQ (preview().presetLabel.getText(), chosen->getName());
@@ -293,7 +293,7 @@ TEST_F (PresetLibraryPageTest, ImportInstallsAUniqueCopyOrSaysWhyNot)
     EXPECT_TRUE (root().getChildFile ("User/Warm.vlx").existsAsFile());
     EXPECT_TRUE (root().getChildFile ("User/Warm-1.vlx").existsAsFile());
     EXPECT_EQ (currentName(), "Warm-1");
-    EXPECT_EQ (manager.currentList, &manager.lists.user);
+    EXPECT_EQ (manager.getCurrentList(), &manager.getLists().user);
     EXPECT_EQ (page->importFolder, outside.get());
     EXPECT_TRUE (page->failures.isEmpty());
 
@@ -307,7 +307,7 @@ TEST_F (PresetLibraryPageTest, ImportInstallsAUniqueCopyOrSaysWhyNot)
 TEST_F (PresetLibraryPageTest, PreviewShowsOnlyTheNameForTheDefaultPreset)
 {
     ASSERT_TRUE (manager.saveDefaultPreset (processor->getProcessorState(), {}).wasOk());
-    ASSERT_TRUE (manager.loadPreset (manager.defaultPreset, false, true).wasOk());
+    ASSERT_TRUE (manager.loadPreset (manager.getDefaultPreset(), false, true).wasOk());
     EXPECT_TRUE (preview().presetLabel.isVisible());
     EXPECT_FALSE (preview().categoryLabel.isVisible());
     EXPECT_FALSE (preview().tagsLabel.isVisible());

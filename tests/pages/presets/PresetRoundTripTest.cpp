@@ -46,7 +46,7 @@ TEST (PresetRoundTrip, EveryParameterComesBackEqual)
     for (auto* p : parameters)
         p->setValueNotifyingHost (p->getDefaultValue());
 
-    const auto reread = PresetPtr (Preset::fromFile (target, *manager.hasher, manager.presetValidator.get()));
+    const auto reread = PresetPtr (Preset::fromFile (target, manager.getHasher(), manager.getPresetValidator()));
     ASSERT_TRUE (manager.loadPreset (reread, false, false).wasOk());
 
     for (auto* p : parameters)

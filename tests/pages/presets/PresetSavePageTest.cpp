@@ -112,7 +112,7 @@ TEST_F (PresetSavePageTest, SaveToUserWritesLoadsAndLeaves)
     EXPECT_EQ (currentName(), "Dark Hall");
     EXPECT_EQ (current()->category, "Generic");
     EXPECT_EQ (current()->authorUrl.toString (false), "http://example.com");
-    EXPECT_EQ (manager.currentList, &manager.lists.user);
+    EXPECT_EQ (manager.getCurrentList(), &manager.getLists().user);
     EXPECT_EQ (processor->settingsFile.getValue ("last_saved_preset_author"), "Ann");
 }
 
@@ -148,7 +148,8 @@ TEST_F (PresetSavePageTest, OverwriteAlertKeepsTheTargetItAskedAbout)
     EXPECT_NE (file.loadFileAsString(), first);
     EXPECT_EQ (currentName(), "Warm");
     const juce::ScopedLock sl (processor->getStateLock());
-    EXPECT_EQ (std::count_if (manager.presets.begin(), manager.presets.end(), [&file] (auto& p) { return p->file == file; }), 1);
+    const auto presets = manager.getPresets();
+    EXPECT_EQ (std::count_if (presets.begin(), presets.end(), [&file] (auto& p) { return p->file == file; }), 1);
 }
 
 TEST_F (PresetSavePageTest, FailuresKeepThePageOpenAndSayWhy)
@@ -257,7 +258,7 @@ TEST_F (PresetSavePageTest, ShownPageTakesTheCurrentPresetOrANewOne)
     EXPECT_EQ (preview().tagsLabel.getTooltip(), "Dark, Wide");
 
     // A randomised sound is offered as a new preset, and saving it clears the flag.
-    manager.randomised = true;
+    manager.setRandomised (true);
     page->pageShown (nullptr);
     EXPECT_EQ (strip().nameEditor.getText(), "");
     EXPECT_EQ (details().category, "Generic");

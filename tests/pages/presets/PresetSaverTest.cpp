@@ -35,7 +35,8 @@ protected:
     int entriesFor (const juce::File& file)
     {
         const juce::ScopedLock sl (processor->stateLock);
-        return (int) std::count_if (manager.presets.begin(), manager.presets.end(),
+        const auto presets = manager.getPresets();
+        return (int) std::count_if (presets.begin(), presets.end(),
                                     [&file] (const PresetPtr& p) { return p->file == file; });
     }
 
@@ -110,14 +111,14 @@ TEST_F (PresetSaverTest, SaveWritesInstallsAndLoadsTheNewPreset)
 
     const auto file = user().getChildFile ("Dark Hall.vlx");
     ASSERT_TRUE (file.existsAsFile());
-    const auto current = manager.currentPreset;
+    const auto current = manager.getCurrentPreset();
     ASSERT_NE (current, nullptr);
     EXPECT_EQ (current->file, file);
     EXPECT_EQ (current->category, "Pad");
     EXPECT_EQ (current->tags, juce::StringArray ({ "Dark", "Wide" }));
     EXPECT_EQ (current->author, "Ann");
     EXPECT_EQ (current->authorUrl.toString (false), "http://example.com/ann");
-    EXPECT_EQ (manager.currentList, &manager.lists.user);
+    EXPECT_EQ (manager.getCurrentList(), &manager.getLists().user);
     EXPECT_EQ (entriesFor (file), 1);
     EXPECT_TRUE (manager.isFavourite (*current));
     EXPECT_TRUE (root().getChildFile (".favorites").loadFileAsString().contains (current->hash));
@@ -131,7 +132,7 @@ TEST_F (PresetSaverTest, SaveWritesInstallsAndLoadsTheNewPreset)
     EXPECT_LT (favourite, presets);
 
     // The index cache matches the folder again, so the next start needs no scan.
-    EXPECT_EQ (manager.cachedTreeHash, VelnorPresetManager::computeTreeHash (root()));
+    EXPECT_EQ (manager.getCachedTreeHash(), VelnorPresetManager::computeTreeHash (root()));
     EXPECT_TRUE (root().getChildFile (".cache").loadFileAsString().contains ("Dark Hall"));
 }
 
@@ -143,8 +144,8 @@ TEST_F (PresetSaverTest, OverwriteReplacesTheFileAndItsListEntry)
 
     const auto file = user().getChildFile ("Warm.vlx");
     EXPECT_EQ (entriesFor (file), 1);
-    EXPECT_EQ (manager.currentPreset->category, "Lead");
-    EXPECT_EQ (manager.currentPreset->author, "Bob");
+    EXPECT_EQ (manager.getCurrentPreset()->category, "Lead");
+    EXPECT_EQ (manager.getCurrentPreset()->author, "Bob");
     EXPECT_EQ (processor->settingsFile.getValue (PresetSaver::lastSavedAuthorKey), "Bob");
     EXPECT_EQ (filesBelowRoot(), juce::StringArray ({ "User", "User/Warm.vlx" }));
 }
@@ -154,7 +155,7 @@ TEST_F (PresetSaverTest, FailedWriteKeepsTheOldPresetAndReportsIt)
     ASSERT_TRUE (saveToUser ("Warm", details()).wasOk());
     const auto file = user().getChildFile ("Warm.vlx");
     const auto before = file.loadFileAsString();
-    const auto entriesBefore = manager.presets.size();
+    const auto entriesBefore = manager.getPresets().size();
 
     ASSERT_EQ (::chmod (user().getFullPathName().toRawUTF8(), 0555), 0);
     set ("gain", 9.0f);
@@ -168,7 +169,7 @@ TEST_F (PresetSaverTest, FailedWriteKeepsTheOldPresetAndReportsIt)
 
     EXPECT_TRUE (failedCleanly);
     EXPECT_EQ (file.loadFileAsString(), before);
-    EXPECT_EQ (manager.presets.size(), entriesBefore);
+    EXPECT_EQ (manager.getPresets().size(), entriesBefore);
     EXPECT_EQ (user().findChildFiles (juce::File::findFiles, false, "*").size(), 1);
 }
 
@@ -180,13 +181,13 @@ TEST_F (PresetSaverTest, FailuresAreReportedAndInstallNothing)
     const auto busy = saver.save (user().getChildFile ("Busy.vlx"), details());
     EXPECT_TRUE (busy.failed());
     EXPECT_TRUE (user().getChildFile ("Busy.qvor").existsAsFile()) << "a legacy file moved although nothing was saved";
-    EXPECT_EQ (manager.currentPreset, nullptr);
+    EXPECT_EQ (manager.getCurrentPreset(), nullptr);
 
     user().deleteRecursively();
     user().replaceWithText ("not a folder");
     juce::File target;
     EXPECT_TRUE (saver.getUserTarget ("Warm", target).failed());
-    EXPECT_TRUE (manager.presets.empty());
+    EXPECT_TRUE (manager.getPresets().empty());
 }
 
 TEST_F (PresetSaverTest, LegacyFileMovesAsideOnlyAfterTheSaveWithAFreshName)
@@ -230,9 +231,9 @@ TEST_F (PresetSaverTest, SetAsDefaultWritesTheDefaultPreset)
     ASSERT_TRUE (saver.setAsDefault().wasOk());
     const auto file = root().getChildFile (".default/default.vlx");
     ASSERT_TRUE (file.existsAsFile());
-    ASSERT_NE (manager.defaultPreset, nullptr);
-    EXPECT_EQ (manager.defaultPreset->file, file);
-    EXPECT_EQ (manager.currentPreset, nullptr);
+    ASSERT_NE (manager.getDefaultPreset(), nullptr);
+    EXPECT_EQ (manager.getDefaultPreset()->file, file);
+    EXPECT_EQ (manager.getCurrentPreset(), nullptr);
 }
 
 namespace
