@@ -308,7 +308,7 @@ private:
     void timerCallback() override;
 
     //==============================================================================
-    // Those shared with the processor and the browser are guarded by the processor's
+    // Fields. Those shared with the processor and the pages are guarded by the processor's
     // stateLock while they are replaced or copied.
     VelnorPresetHost& processor;
     juce::File rootFolder;
@@ -349,6 +349,7 @@ private:
     // "parameter_changed" notification, since the audio thread may neither lock nor allocate.
     std::atomic<bool> parameterChangePending { false };
 
+    // Process-wide: see isCacheConfirmed and isFactorySyncDone.
     static std::atomic<bool> cacheConfirmed;
     static std::atomic<bool> syncDone;
 
