@@ -196,9 +196,10 @@ void BM_LibraryPage_Build (benchmark::State& state)
     for (auto _ : state)
     {
         auto page = openPage (library);
-        rows = library.manager().getResults().size();
 
+        // Counted outside the timing: the locked read copies the results.
         state.PauseTiming();
+        rows = library.manager().getResults().size();
         queued.drainTimed();
         page.reset();
         drain();
@@ -252,9 +253,10 @@ void BM_LibraryPage_SearchNarrows (benchmark::State& state)
     for (auto _ : state)
     {
         setPhrase (*page, "Preset 12");
-        rows = library.manager().getResults().size();
 
+        // Counted outside the timing: the locked read copies the results.
         state.PauseTiming();
+        rows = library.manager().getResults().size();
         queued.drainTimed();
         setPhrase (*page, {});
         drain();
@@ -280,9 +282,10 @@ void BM_LibraryPage_SearchClears (benchmark::State& state)
         state.ResumeTiming();
 
         setPhrase (*page, {});
-        rows = library.manager().getResults().size();
 
+        // Counted outside the timing: the locked read copies the results.
         state.PauseTiming();
+        rows = library.manager().getResults().size();
         queued.drainTimed();
         state.ResumeTiming();
     }
