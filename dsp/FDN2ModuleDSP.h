@@ -186,16 +186,7 @@ public:
         lowFreq.next();
         modDepth.next();
 
-        for (int i = 0; i < 2; ++i)
-        {
-            if (std::abs (walkTarget[i] - walk[i]) < walkStep)
-            {
-                walkTarget[i] = random.next();
-                walkDirection[i] = walkTarget[i] > walk[i] ? walkStep : (walkTarget[i] < walk[i] ? -walkStep : 0.0f);
-            }
-        }
-        walk[0] += walkDirection[0];
-        walk[1] += walkDirection[1];
+        stepWalk();
 
         const float c0 = carrier[0], c1 = carrier[1];
         carrier[0] = lineOutput[0];
@@ -241,11 +232,157 @@ public:
         }
     }
 
+    // A run of samples through the stage, in place on `left` and `right`, with one decay
+    // curve for the run; the same arithmetic as `process` per sample. When every glide
+    // rests on a fixed point and every line reads settled taps, the loop keeps the
+    // constants in locals and skips the glides and the guarded reads.
+    void processRun (float* left, float* right, float curve, float* carrier, int numFrames) noexcept
+    {
+        if (! canRunSteady (curve))
+        {
+            for (int i = 0; i < numFrames; ++i)
+            {
+                const float in[3] = { left[i], right[i], curve };
+                float out[2];
+                process (in, carrier, out);
+                left[i] = out[0];
+                right[i] = out[1];
+            }
+            return;
+        }
+
+        const Matrix m = slots[static_cast<std::size_t> (front)];
+        const float g0 = signedGain[0], g1 = signedGain[1];
+        const float mix = stageMix.current, keep = 1.0f - colorAmount.current;
+        const float sign0 = g0 > 0.0f ? 1.0f : (g0 < 0.0f ? -1.0f : 0.0f);
+        const float sign1 = g1 > 0.0f ? 1.0f : (g1 < 0.0f ? -1.0f : 0.0f);
+        const float ms0 = mix * sign0, ms1 = mix * sign1;
+        const float kg0 = keep * g0, kg1 = keep * g1;
+        const float kgg0 = keep * g0 * g0 - 1.0f, kgg1 = keep * g1 * g1 - 1.0f;
+        const float dry = 1.0f - mix;
+        const float highest = static_cast<float> (lines[0].size() - 2);
+        float out0 = lineOutput[0], out1 = lineOutput[1];
+        float c0 = carrier[0], c1 = carrier[1];
+
+        // All four lines have one length; the glides below are stepped per sample as in
+        // `process` (a resting one stays put).
+        const int mask = lines[0].getMask();
+        float* const pre0 = inputPreDelay[0].data();
+        float* const pre1 = inputPreDelay[1].data();
+        float* const line0 = lines[0].data();
+        float* const line1 = lines[1].data();
+        int wp0 = inputPreDelay[0].getWriteIndex(), wp1 = inputPreDelay[1].getWriteIndex();
+        int wl0 = lines[0].getWriteIndex(), wl1 = lines[1].getWriteIndex();
+        OnePoleSmoother length0 = lineLength[0], length1 = lineLength[1];
+        OnePoleSmoother preLength0 = preDelayLength[0], preLength1 = preDelayLength[1];
+        LinearRamp depth = modDepth;
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            stepWalk();
+            const float d = depth.next();
+
+            const float k0 = c0 * m.m00 + c1 * m.m10, k1 = c0 * m.m01 + c1 * m.m11;
+            c0 = out0;
+            c1 = out1;
+
+            wp0 = (wp0 - 1) & mask;
+            wp1 = (wp1 - 1) & mask;
+            pre0[wp0] = left[i];
+            pre1[wp1] = right[i];
+            const float j0 = pre0[(wp0 + static_cast<int> (preLength0.next())) & mask];
+            const float j1 = pre1[(wp1 + static_cast<int> (preLength1.next())) & mask];
+
+            const float l0 = length0.next(), l1 = length1.next();
+            wl0 = (wl0 - 1) & mask;
+            wl1 = (wl1 - 1) & mask;
+            line0[wl0] = g0 * k0 + j0;
+            line1[wl1] = g1 * k1 + j1;
+
+            out0 = readLine (line0, wl0, mask, std::clamp (walk[0] * d + l0 - 1.0f, 1.0f, highest));
+            out1 = readLine (line1, wl1, mask, std::clamp (walk[1] * d + l1 - 1.0f, 1.0f, highest));
+
+            left[i] = ms0 * (kg0 * j0 + kgg0 * k0) + dry * j0;
+            right[i] = ms1 * (kg1 * j1 + kgg1 * k1) + dry * j1;
+        }
+
+        inputPreDelay[0].finishRun (wp0, numFrames);
+        inputPreDelay[1].finishRun (wp1, numFrames);
+        lines[0].finishRun (wl0, numFrames);
+        lines[1].finishRun (wl1, numFrames);
+        lineLength[0] = length0;
+        lineLength[1] = length1;
+        preDelayLength[0] = preLength0;
+        preDelayLength[1] = preLength1;
+        modDepth = depth;
+        carrier[0] = c0;
+        carrier[1] = c1;
+        lineOutput[0] = out0;
+        lineOutput[1] = out1;
+    }
+
 private:
     static int toSamples (float ms, float sr, float longest) noexcept
     {
         const float samples = (ms > 0.001f ? ms : 0.001f) * sr * 0.001f;
         return static_cast<int> (samples < longest ? samples : longest);
+    }
+
+    // A glide whose next step leaves it where it is stays there while its target holds.
+    static bool rests (const OnePoleSmoother& s) noexcept
+    {
+        return s.current + s.coefficient * (s.target - s.current) == s.current;
+    }
+
+    // True when a run may take the steady loop: the mix, colour and gain glides would not
+    // move (so the shaped gains hold) and every tap a run can reach is open with its fade
+    // settled. Brings the shaped gains up to date, as a first sample would.
+    bool canRunSteady (float curve) noexcept
+    {
+        for (const auto* s : { &stageMix, &colorAmount, &lowFreq, &highFreq })
+            if (! rests (*s))
+                return false;
+        for (int i = 0; i < 2; ++i)
+        {
+            // A gain glide can stall a few ulps short of its target: it rests there too.
+            if (! rests (gain[i]))
+                return false;
+            if (std::abs (gain[i].target - gain[i].current) < 1.0e-6f)
+                gain[i].current = gain[i].target; // what the first sample's glide would do
+            // Lengths glide within [0, size - 1]: the whole line must be settled.
+            const int last = lines[i].size() - 1;
+            if (! inputPreDelay[i].isSettledOpen (last) || ! lines[i].isSettledOpen (last)
+                || ! (preDelayLength[i].current >= 0.0f && preDelayLength[i].target >= 0.0f))
+                return false;
+        }
+        for (int i = 0; i < 2; ++i)
+            signedGain[i] = shapeGain (i, gain[i].current, curve);
+        return true;
+    }
+
+    void stepWalk() noexcept
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            if (std::abs (walkTarget[i] - walk[i]) < walkStep)
+            {
+                walkTarget[i] = random.next();
+                walkDirection[i] = walkTarget[i] > walk[i] ? walkStep : (walkTarget[i] < walk[i] ? -walkStep : 0.0f);
+            }
+        }
+        walk[0] += walkDirection[0];
+        walk[1] += walkDirection[1];
+    }
+
+    // Linear read between two settled taps of a raw ring at a position already clamped
+    // to [1, size - 2].
+    static float readLine (const float* ring, int index, int mask, float p) noexcept
+    {
+        const int n = static_cast<int> (p);
+        const float f = p - static_cast<float> (n);
+        const float a = ring[(index + n) & mask];
+        const float b = ring[(index + n + 1) & mask];
+        return a + (b - a) * f;
     }
 
     // One-pole glide that lands exactly on its target below -120 dB, so a decay of 0
