@@ -264,8 +264,7 @@ public:
         float out0 = lineOutput[0], out1 = lineOutput[1];
         float c0 = carrier[0], c1 = carrier[1];
 
-        // All four lines have one length; the glides below are stepped per sample as in
-        // `process` (a resting one stays put).
+        // All four lines have one length.
         const int mask = lines[0].getMask();
         float* const pre0 = inputPreDelay[0].data();
         float* const pre1 = inputPreDelay[1].data();
@@ -273,48 +272,104 @@ public:
         float* const line1 = lines[1].data();
         int wp0 = inputPreDelay[0].getWriteIndex(), wp1 = inputPreDelay[1].getWriteIndex();
         int wl0 = lines[0].getWriteIndex(), wl1 = lines[1].getWriteIndex();
-        OnePoleSmoother length0 = lineLength[0], length1 = lineLength[1];
-        OnePoleSmoother preLength0 = preDelayLength[0], preLength1 = preDelayLength[1];
+        // The read positions do not depend on the audio: a first pass steps the walk and
+        // the glides and keeps whole taps and fractions, so the audio loop stays short.
+        constexpr int most = 128;
+        int preTap[2][most], lineTap[2][most];
+        float fraction[2][most];
+        Walk w0 { walk[0], walkTarget[0], walkDirection[0] }, w1 { walk[1], walkTarget[1], walkDirection[1] };
+        UniformRandom draw = random;
         LinearRamp depth = modDepth;
+        OnePoleSmoother preLength0 = preDelayLength[0], preLength1 = preDelayLength[1];
+        OnePoleSmoother length0 = lineLength[0], length1 = lineLength[1];
+        const float stepSize = walkStep;
 
-        for (int i = 0; i < numFrames; ++i)
+        for (int start = 0; start < numFrames; start += most)
         {
-            stepWalk();
-            const float d = depth.next();
+            const int n = std::min (most, numFrames - start);
+            if (rests (preLength0) && rests (preLength1) && rests (length0) && rests (length1)
+                && depth.current == depth.target && depth.step >= 0.0f)
+            {
+                // Lengths and depth at rest: stepping them would change nothing.
+                const int t0 = static_cast<int> (preLength0.current), t1 = static_cast<int> (preLength1.current);
+                const float d = depth.current, l0 = length0.current, l1 = length1.current;
+                for (int i = 0; i < n; ++i)
+                {
+                    w0.step (draw, stepSize);
+                    w1.step (draw, stepSize);
+                    preTap[0][i] = t0;
+                    preTap[1][i] = t1;
+                    const float p0 = std::clamp (w0.position * d + l0 - 1.0f, 1.0f, highest);
+                    const float p1 = std::clamp (w1.position * d + l1 - 1.0f, 1.0f, highest);
+                    lineTap[0][i] = static_cast<int> (p0);
+                    lineTap[1][i] = static_cast<int> (p1);
+                    fraction[0][i] = p0 - static_cast<float> (lineTap[0][i]);
+                    fraction[1][i] = p1 - static_cast<float> (lineTap[1][i]);
+                }
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    w0.step (draw, stepSize);
+                    w1.step (draw, stepSize);
+                    const float d = depth.next();
+                    preTap[0][i] = static_cast<int> (preLength0.next());
+                    preTap[1][i] = static_cast<int> (preLength1.next());
+                    const float p0 = std::clamp (w0.position * d + length0.next() - 1.0f, 1.0f, highest);
+                    const float p1 = std::clamp (w1.position * d + length1.next() - 1.0f, 1.0f, highest);
+                    lineTap[0][i] = static_cast<int> (p0);
+                    lineTap[1][i] = static_cast<int> (p1);
+                    fraction[0][i] = p0 - static_cast<float> (lineTap[0][i]);
+                    fraction[1][i] = p1 - static_cast<float> (lineTap[1][i]);
+                }
+            }
 
-            const float k0 = c0 * m.m00 + c1 * m.m10, k1 = c0 * m.m01 + c1 * m.m11;
-            c0 = out0;
-            c1 = out1;
+            for (int i = 0; i < n; ++i)
+            {
+                const float k0 = c0 * m.m00 + c1 * m.m10, k1 = c0 * m.m01 + c1 * m.m11;
+                c0 = out0;
+                c1 = out1;
 
-            wp0 = (wp0 - 1) & mask;
-            wp1 = (wp1 - 1) & mask;
-            pre0[wp0] = left[i];
-            pre1[wp1] = right[i];
-            const float j0 = pre0[(wp0 + static_cast<int> (preLength0.next())) & mask];
-            const float j1 = pre1[(wp1 + static_cast<int> (preLength1.next())) & mask];
+                wp0 = (wp0 - 1) & mask;
+                wp1 = (wp1 - 1) & mask;
+                const float x0 = left[start + i], x1 = right[start + i];
+                pre0[wp0] = x0;
+                pre1[wp1] = x1;
+                const float j0 = pre0[(wp0 + preTap[0][i]) & mask];
+                const float j1 = pre1[(wp1 + preTap[1][i]) & mask];
 
-            const float l0 = length0.next(), l1 = length1.next();
-            wl0 = (wl0 - 1) & mask;
-            wl1 = (wl1 - 1) & mask;
-            line0[wl0] = g0 * k0 + j0;
-            line1[wl1] = g1 * k1 + j1;
+                wl0 = (wl0 - 1) & mask;
+                wl1 = (wl1 - 1) & mask;
+                line0[wl0] = g0 * k0 + j0;
+                line1[wl1] = g1 * k1 + j1;
 
-            out0 = readLine (line0, wl0, mask, std::clamp (walk[0] * d + l0 - 1.0f, 1.0f, highest));
-            out1 = readLine (line1, wl1, mask, std::clamp (walk[1] * d + l1 - 1.0f, 1.0f, highest));
+                const float a0 = line0[(wl0 + lineTap[0][i]) & mask], b0 = line0[(wl0 + lineTap[0][i] + 1) & mask];
+                const float a1 = line1[(wl1 + lineTap[1][i]) & mask], b1 = line1[(wl1 + lineTap[1][i] + 1) & mask];
+                out0 = a0 + (b0 - a0) * fraction[0][i];
+                out1 = a1 + (b1 - a1) * fraction[1][i];
 
-            left[i] = ms0 * (kg0 * j0 + kgg0 * k0) + dry * j0;
-            right[i] = ms1 * (kg1 * j1 + kgg1 * k1) + dry * j1;
+                left[start + i] = ms0 * (kg0 * j0 + kgg0 * k0) + dry * j0;
+                right[start + i] = ms1 * (kg1 * j1 + kgg1 * k1) + dry * j1;
+            }
         }
 
+        walk[0] = w0.position;
+        walk[1] = w1.position;
+        walkTarget[0] = w0.target;
+        walkTarget[1] = w1.target;
+        walkDirection[0] = w0.direction;
+        walkDirection[1] = w1.direction;
+        random = draw;
+        modDepth = depth;
+        preDelayLength[0] = preLength0;
+        preDelayLength[1] = preLength1;
+        lineLength[0] = length0;
+        lineLength[1] = length1;
         inputPreDelay[0].finishRun (wp0, numFrames);
         inputPreDelay[1].finishRun (wp1, numFrames);
         lines[0].finishRun (wl0, numFrames);
         lines[1].finishRun (wl1, numFrames);
-        lineLength[0] = length0;
-        lineLength[1] = length1;
-        preDelayLength[0] = preLength0;
-        preDelayLength[1] = preLength1;
-        modDepth = depth;
         carrier[0] = c0;
         carrier[1] = c1;
         lineOutput[0] = out0;
@@ -360,6 +415,28 @@ private:
         return true;
     }
 
+    // One lane of the read-position wander, as locals for a run: within a step of its
+    // target it draws a new one (lane 0 draws before lane 1), then moves one step.
+    struct Walk
+    {
+        float position, target, direction;
+
+        void turn (UniformRandom& draw, float stepSize) noexcept
+        {
+            if (std::abs (target - position) < stepSize)
+            {
+                target = draw.next();
+                direction = target > position ? stepSize : (target < position ? -stepSize : 0.0f);
+            }
+        }
+
+        void step (UniformRandom& draw, float stepSize) noexcept
+        {
+            turn (draw, stepSize);
+            position += direction;
+        }
+    };
+
     void stepWalk() noexcept
     {
         for (int i = 0; i < 2; ++i)
@@ -372,17 +449,6 @@ private:
         }
         walk[0] += walkDirection[0];
         walk[1] += walkDirection[1];
-    }
-
-    // Linear read between two settled taps of a raw ring at a position already clamped
-    // to [1, size - 2].
-    static float readLine (const float* ring, int index, int mask, float p) noexcept
-    {
-        const int n = static_cast<int> (p);
-        const float f = p - static_cast<float> (n);
-        const float a = ring[(index + n) & mask];
-        const float b = ring[(index + n + 1) & mask];
-        return a + (b - a) * f;
     }
 
     // One-pole glide that lands exactly on its target below -120 dB, so a decay of 0
