@@ -2,6 +2,7 @@
 
 #include "dsp/SafeValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -161,29 +162,35 @@ void Algorithm<T, Channels, Width, Stages, Lines>::process (const Parameters& ds
         stagesIdle = false;
     }
 
-    for (int i = 0; i < numFrames; ++i)
+    // Runs of up to 128 frames: the stages take a whole run each, one after the other (a
+    // stage only feeds the next, so the order of their work within a run is free).
+    constexpr int runLength = 128;
+    for (int start = 0; start < numFrames; start += runLength)
     {
-        const float w = wet.next();
+        const int n = std::min (runLength, numFrames - start);
+        float left[runLength], right[runLength];
+        Frame dry[runLength];
 
-        const Frame x (finiteOrZero (in[i] (0)), finiteOrZero (in[i] (1)));
-        dryLine.write (x);
-        preDelayLeft.write (x (0));
-        preDelayRight.write (x (1));
-
-        float signal[3] = { preDelayReaderLeft.read (preDelayLeft, residualLeft, readerLength),
-                            preDelayReaderRight.read (preDelayRight, residualRight, readerLength),
-                            curve };
-        for (std::size_t s = 0; s < static_cast<std::size_t> (Stages); ++s)
+        for (int i = 0; i < n; ++i)
         {
-            float stageOut[2];
-            stages[s]->process (signal, carriers[s].data(), stageOut);
-            signal[0] = stageOut[0];
-            signal[1] = stageOut[1];
+            const Frame x (finiteOrZero (in[start + i] (0)), finiteOrZero (in[start + i] (1)));
+            dryLine.write (x);
+            preDelayLeft.write (x (0));
+            preDelayRight.write (x (1));
+            left[i] = preDelayReaderLeft.read (preDelayLeft, residualLeft, readerLength);
+            right[i] = preDelayReaderRight.read (preDelayRight, residualRight, readerLength);
+            dry[i] = dryReader.read (dryLine, dryPosition, readerLength);
         }
 
-        const Frame dry = dryReader.read (dryLine, dryPosition, readerLength);
-        out[i] (0) = w * signal[0] + (1.0f - w) * dry (0);
-        out[i] (1) = w * signal[1] + (1.0f - w) * dry (1);
+        for (std::size_t s = 0; s < static_cast<std::size_t> (Stages); ++s)
+            stages[s]->processRun (left, right, curve, carriers[s].data(), n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float w = wet.next();
+            out[start + i] (0) = w * left[i] + (1.0f - w) * dry[i] (0);
+            out[start + i] (1) = w * right[i] + (1.0f - w) * dry[i] (1);
+        }
     }
 }
 

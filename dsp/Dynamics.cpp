@@ -48,13 +48,24 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     const Frame* envelope = inputs[1];
     Frame* out = outputs[0];
 
+    // Every glide on its target (or stalled where a step leaves it) with the curve built
+    // for those values: the per-sample steps and the comparison would change nothing.
+    const auto rampRests = [] (const LinearRamp& r) { return r.current == r.target && r.step >= 0.0f; };
+    const auto poleRests = [] (const OnePoleSmoother& s) { return s.current + s.coefficient * (s.target - s.current) == s.current; };
+    const float currents[5] { threshold.current, lowerSlope.current, upperSlope.current, knee.current, makeup.current };
+    const bool resting = rampRests (threshold) && poleRests (lowerSlope) && poleRests (upperSlope) && rampRests (knee)
+                         && rampRests (makeup) && std::equal (currents, currents + 5, curveValues);
+
     for (int i = 0; i < numFrames; ++i)
     {
-        const float values[5] { threshold.next(), lowerSlope.next(), upperSlope.next(), knee.next(), makeup.next() };
-        if (! std::equal (values, values + 5, curveValues))
+        if (! resting)
         {
-            curve = GainCurve::make (values[0], values[1], values[2], values[3], values[4]);
-            std::copy (values, values + 5, curveValues);
+            const float values[5] { threshold.next(), lowerSlope.next(), upperSlope.next(), knee.next(), makeup.next() };
+            if (! std::equal (values, values + 5, curveValues))
+            {
+                curve = GainCurve::make (values[0], values[1], values[2], values[3], values[4]);
+                std::copy (values, values + 5, curveValues);
+            }
         }
 
         Frame gain;

@@ -186,16 +186,7 @@ public:
         lowFreq.next();
         modDepth.next();
 
-        for (int i = 0; i < 2; ++i)
-        {
-            if (std::abs (walkTarget[i] - walk[i]) < walkStep)
-            {
-                walkTarget[i] = random.next();
-                walkDirection[i] = walkTarget[i] > walk[i] ? walkStep : (walkTarget[i] < walk[i] ? -walkStep : 0.0f);
-            }
-        }
-        walk[0] += walkDirection[0];
-        walk[1] += walkDirection[1];
+        stepWalk();
 
         const float c0 = carrier[0], c1 = carrier[1];
         carrier[0] = lineOutput[0];
@@ -241,11 +232,223 @@ public:
         }
     }
 
+    // A run of samples through the stage, in place on `left` and `right`, with one decay
+    // curve for the run; the same arithmetic as `process` per sample. When every glide
+    // rests on a fixed point and every line reads settled taps, the loop keeps the
+    // constants in locals and skips the glides and the guarded reads.
+    void processRun (float* left, float* right, float curve, float* carrier, int numFrames) noexcept
+    {
+        if (! canRunSteady (curve))
+        {
+            for (int i = 0; i < numFrames; ++i)
+            {
+                const float in[3] = { left[i], right[i], curve };
+                float out[2];
+                process (in, carrier, out);
+                left[i] = out[0];
+                right[i] = out[1];
+            }
+            return;
+        }
+
+        const Matrix m = slots[static_cast<std::size_t> (front)];
+        const float g0 = signedGain[0], g1 = signedGain[1];
+        const float mix = stageMix.current, keep = 1.0f - colorAmount.current;
+        const float sign0 = g0 > 0.0f ? 1.0f : (g0 < 0.0f ? -1.0f : 0.0f);
+        const float sign1 = g1 > 0.0f ? 1.0f : (g1 < 0.0f ? -1.0f : 0.0f);
+        const float ms0 = mix * sign0, ms1 = mix * sign1;
+        const float kg0 = keep * g0, kg1 = keep * g1;
+        const float kgg0 = keep * g0 * g0 - 1.0f, kgg1 = keep * g1 * g1 - 1.0f;
+        const float dry = 1.0f - mix;
+        const float highest = static_cast<float> (lines[0].size() - 2);
+        float out0 = lineOutput[0], out1 = lineOutput[1];
+        float c0 = carrier[0], c1 = carrier[1];
+
+        // All four lines have one length.
+        const int mask = lines[0].getMask();
+        float* const pre0 = inputPreDelay[0].data();
+        float* const pre1 = inputPreDelay[1].data();
+        float* const line0 = lines[0].data();
+        float* const line1 = lines[1].data();
+        int wp0 = inputPreDelay[0].getWriteIndex(), wp1 = inputPreDelay[1].getWriteIndex();
+        int wl0 = lines[0].getWriteIndex(), wl1 = lines[1].getWriteIndex();
+        // The read positions do not depend on the audio: a first pass steps the walk and
+        // the glides and keeps whole taps and fractions, so the audio loop stays short.
+        constexpr int most = 128;
+        int preTap[2][most], lineTap[2][most];
+        float fraction[2][most];
+        Walk w0 { walk[0], walkTarget[0], walkDirection[0] }, w1 { walk[1], walkTarget[1], walkDirection[1] };
+        UniformRandom draw = random;
+        LinearRamp depth = modDepth;
+        OnePoleSmoother preLength0 = preDelayLength[0], preLength1 = preDelayLength[1];
+        OnePoleSmoother length0 = lineLength[0], length1 = lineLength[1];
+        const float stepSize = walkStep;
+
+        for (int start = 0; start < numFrames; start += most)
+        {
+            const int n = std::min (most, numFrames - start);
+            if (rests (preLength0) && rests (preLength1) && rests (length0) && rests (length1)
+                && depth.current == depth.target && depth.step >= 0.0f)
+            {
+                // Lengths and depth at rest: stepping them would change nothing.
+                const int t0 = static_cast<int> (preLength0.current), t1 = static_cast<int> (preLength1.current);
+                const float d = depth.current, l0 = length0.current, l1 = length1.current;
+                for (int i = 0; i < n; ++i)
+                {
+                    w0.step (draw, stepSize);
+                    w1.step (draw, stepSize);
+                    preTap[0][i] = t0;
+                    preTap[1][i] = t1;
+                    const float p0 = std::clamp (w0.position * d + l0 - 1.0f, 1.0f, highest);
+                    const float p1 = std::clamp (w1.position * d + l1 - 1.0f, 1.0f, highest);
+                    lineTap[0][i] = static_cast<int> (p0);
+                    lineTap[1][i] = static_cast<int> (p1);
+                    fraction[0][i] = p0 - static_cast<float> (lineTap[0][i]);
+                    fraction[1][i] = p1 - static_cast<float> (lineTap[1][i]);
+                }
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    w0.step (draw, stepSize);
+                    w1.step (draw, stepSize);
+                    const float d = depth.next();
+                    preTap[0][i] = static_cast<int> (preLength0.next());
+                    preTap[1][i] = static_cast<int> (preLength1.next());
+                    const float p0 = std::clamp (w0.position * d + length0.next() - 1.0f, 1.0f, highest);
+                    const float p1 = std::clamp (w1.position * d + length1.next() - 1.0f, 1.0f, highest);
+                    lineTap[0][i] = static_cast<int> (p0);
+                    lineTap[1][i] = static_cast<int> (p1);
+                    fraction[0][i] = p0 - static_cast<float> (lineTap[0][i]);
+                    fraction[1][i] = p1 - static_cast<float> (lineTap[1][i]);
+                }
+            }
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float k0 = c0 * m.m00 + c1 * m.m10, k1 = c0 * m.m01 + c1 * m.m11;
+                c0 = out0;
+                c1 = out1;
+
+                wp0 = (wp0 - 1) & mask;
+                wp1 = (wp1 - 1) & mask;
+                const float x0 = left[start + i], x1 = right[start + i];
+                pre0[wp0] = x0;
+                pre1[wp1] = x1;
+                const float j0 = pre0[(wp0 + preTap[0][i]) & mask];
+                const float j1 = pre1[(wp1 + preTap[1][i]) & mask];
+
+                wl0 = (wl0 - 1) & mask;
+                wl1 = (wl1 - 1) & mask;
+                line0[wl0] = g0 * k0 + j0;
+                line1[wl1] = g1 * k1 + j1;
+
+                const float a0 = line0[(wl0 + lineTap[0][i]) & mask], b0 = line0[(wl0 + lineTap[0][i] + 1) & mask];
+                const float a1 = line1[(wl1 + lineTap[1][i]) & mask], b1 = line1[(wl1 + lineTap[1][i] + 1) & mask];
+                out0 = a0 + (b0 - a0) * fraction[0][i];
+                out1 = a1 + (b1 - a1) * fraction[1][i];
+
+                left[start + i] = ms0 * (kg0 * j0 + kgg0 * k0) + dry * j0;
+                right[start + i] = ms1 * (kg1 * j1 + kgg1 * k1) + dry * j1;
+            }
+        }
+
+        walk[0] = w0.position;
+        walk[1] = w1.position;
+        walkTarget[0] = w0.target;
+        walkTarget[1] = w1.target;
+        walkDirection[0] = w0.direction;
+        walkDirection[1] = w1.direction;
+        random = draw;
+        modDepth = depth;
+        preDelayLength[0] = preLength0;
+        preDelayLength[1] = preLength1;
+        lineLength[0] = length0;
+        lineLength[1] = length1;
+        inputPreDelay[0].finishRun (wp0, numFrames);
+        inputPreDelay[1].finishRun (wp1, numFrames);
+        lines[0].finishRun (wl0, numFrames);
+        lines[1].finishRun (wl1, numFrames);
+        carrier[0] = c0;
+        carrier[1] = c1;
+        lineOutput[0] = out0;
+        lineOutput[1] = out1;
+    }
+
 private:
     static int toSamples (float ms, float sr, float longest) noexcept
     {
         const float samples = (ms > 0.001f ? ms : 0.001f) * sr * 0.001f;
         return static_cast<int> (samples < longest ? samples : longest);
+    }
+
+    // A glide whose next step leaves it where it is stays there while its target holds.
+    static bool rests (const OnePoleSmoother& s) noexcept
+    {
+        return s.current + s.coefficient * (s.target - s.current) == s.current;
+    }
+
+    // True when a run may take the steady loop: the mix, colour and gain glides would not
+    // move (so the shaped gains hold) and every tap a run can reach is open with its fade
+    // settled. Brings the shaped gains up to date, as a first sample would.
+    bool canRunSteady (float curve) noexcept
+    {
+        for (const auto* s : { &stageMix, &colorAmount, &lowFreq, &highFreq })
+            if (! rests (*s))
+                return false;
+        for (int i = 0; i < 2; ++i)
+        {
+            // A gain glide can stall a few ulps short of its target: it rests there too.
+            if (! rests (gain[i]))
+                return false;
+            if (std::abs (gain[i].target - gain[i].current) < 1.0e-6f)
+                gain[i].current = gain[i].target; // what the first sample's glide would do
+            // Lengths glide within [0, size - 1]: the whole line must be settled.
+            const int last = lines[i].size() - 1;
+            if (! inputPreDelay[i].isSettledOpen (last) || ! lines[i].isSettledOpen (last)
+                || ! (preDelayLength[i].current >= 0.0f && preDelayLength[i].target >= 0.0f))
+                return false;
+        }
+        for (int i = 0; i < 2; ++i)
+            signedGain[i] = shapeGain (i, gain[i].current, curve);
+        return true;
+    }
+
+    // One lane of the read-position wander, as locals for a run: within a step of its
+    // target it draws a new one (lane 0 draws before lane 1), then moves one step.
+    struct Walk
+    {
+        float position, target, direction;
+
+        void turn (UniformRandom& draw, float stepSize) noexcept
+        {
+            if (std::abs (target - position) < stepSize)
+            {
+                target = draw.next();
+                direction = target > position ? stepSize : (target < position ? -stepSize : 0.0f);
+            }
+        }
+
+        void step (UniformRandom& draw, float stepSize) noexcept
+        {
+            turn (draw, stepSize);
+            position += direction;
+        }
+    };
+
+    void stepWalk() noexcept
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            if (std::abs (walkTarget[i] - walk[i]) < walkStep)
+            {
+                walkTarget[i] = random.next();
+                walkDirection[i] = walkTarget[i] > walk[i] ? walkStep : (walkTarget[i] < walk[i] ? -walkStep : 0.0f);
+            }
+        }
+        walk[0] += walkDirection[0];
+        walk[1] += walkDirection[1];
     }
 
     // One-pole glide that lands exactly on its target below -120 dB, so a decay of 0

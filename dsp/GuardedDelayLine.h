@@ -91,6 +91,17 @@ public:
                && writtenCount > static_cast<std::uint64_t> (k) + static_cast<std::uint64_t> (guardSamples);
     }
 
+    // Direct access for a tight loop over settled taps: write at (index - 1) & mask, read
+    // tap k at (index + k) & mask, then hand back the index and the number written.
+    T* data() noexcept { return buffer.data(); }
+    int getMask() const noexcept { return mask; }
+    int getWriteIndex() const noexcept { return writeIndex; }
+    void finishRun (int index, int written) noexcept
+    {
+        writeIndex = index;
+        writtenCount += static_cast<std::uint64_t> (written);
+    }
+
     int size() const noexcept { return mask + 1; }
     int getGuardSamples() const noexcept { return guardSamples; }
     float getFadeGain() const noexcept { return fadeGain; }

@@ -116,6 +116,34 @@ TEST (DrenchelEquivalence, IdenticalToTheReferenceWhileTheWetPathIsOpenOrSilent)
     }
 }
 
+TEST (DrenchelEquivalence, IdenticalAcrossCurvesBlockSizesAndMovingSettings)
+{
+    // Shaped decay curves, host blocks longer and shorter than a run, and settings that
+    // move mid-render (so the stages leave their steady loop and come back to it).
+    struct Case
+    {
+        float curve;
+        int block;
+        bool moving;
+    };
+    const Case cases[] = { { 250, 512, false }, { 40, 7, false }, { 100, 1000, true }, { 60, 128, true } };
+    const std::function<void (int, Parameters&)> move = [] (int pos, Parameters& p) {
+        if (pos >= 20000)
+            p.size = 35.0f;
+        if (pos >= 30000)
+            p.decay = -40.0f;
+        if (pos >= 36000)
+            p.modulation = 20.0f;
+    };
+    for (const auto& c : cases)
+    {
+        auto p = record (50, 80, 70, 25);
+        p.decayCurve = c.curve;
+        const auto r = render (p, 48000, c.block, c.moving ? move : std::function<void (int, Parameters&)> {});
+        EXPECT_EQ (maxDifference (r, 0, 48000), 0.0) << "curve " << c.curve << " block " << c.block;
+    }
+}
+
 TEST (DrenchelEquivalence, ClosingTheWetPathMatchesUntilTheStagesRestAndReopeningIsClickFree)
 {
     // Open, closed from 0.5 s, open again from 1.5 s; no modulation, so a restarted
