@@ -1,9 +1,12 @@
+#include "presets/PresetFileWalker.h"
+#include "presets/PresetLibrary.h"
 #include "presets/VelnorPresetManager.h"
 #include "processor/VelnorAudioProcessor.h"
 #include "state/VelnorPaths.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -177,18 +180,31 @@ void BM_PresetStore_ColdScan (benchmark::State& state)
     state.counters["presets"] = static_cast<double> (manager.getScanResults().size());
 }
 
+double millisecondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_PresetStore_StartWithConfirmedCache (benchmark::State& state)
 {
     auto& library = getLibrary (static_cast<int> (state.range (0)));
     size_t shown = 0;
+    double constructing = 0.0, waiting = 0.0;
 
     for (auto _ : state)
     {
         // As the first instance of a process: the tree hash is computed, not spared.
         VelnorPresetManager::setProcessFlags (false, VelnorPresetManager::isFactorySyncDone());
 
+        // The constructor (cache read and installation on this thread, the tree hash on the
+        // scan thread meanwhile), then the wait for the scan thread's "scan_skipped".
+        const auto start = std::chrono::steady_clock::now();
         auto processor = std::make_unique<BenchProcessor> (library.product);
+        constructing += millisecondsSince (start);
+
+        const auto constructed = std::chrono::steady_clock::now();
         waitForScan (processor->getPresetManager());
+        waiting += millisecondsSince (constructed);
         shown = processor->getPresetManager().getPresets().size();
 
         state.PauseTiming();
@@ -197,8 +213,111 @@ void BM_PresetStore_StartWithConfirmedCache (benchmark::State& state)
         state.ResumeTiming();
     }
 
+    const auto iterations = static_cast<double> (state.iterations());
+    state.counters["construct_ms"] = constructing / iterations;
+    state.counters["wait_ms"] = waiting / iterations;
     state.counters["presets"] = static_cast<double> (shown);
     state.counters["confirmed"] = VelnorPresetManager::isCacheConfirmed() ? 1.0 : 0.0;
+}
+
+// The phases of a confirmed start one by one, each on the same library.
+
+// The scan thread's directory walk alone, collecting the paths the tree hash folds.
+void BM_PresetStore_TreeWalk (benchmark::State& state)
+{
+    const auto root = getLibrary (static_cast<int> (state.range (0))).root;
+    size_t found = 0;
+
+    for (auto _ : state)
+    {
+        std::vector<juce::String> paths;
+        PresetFileWalker::walk (root, [&paths] (const juce::String& relativePath, float)
+        {
+            if (! PresetLibrary::isExcludedFromScan (relativePath))
+                paths.push_back (relativePath);
+            return true;
+        });
+        found = paths.size();
+        benchmark::DoNotOptimize (paths.data());
+    }
+
+    state.counters["paths"] = static_cast<double> (found);
+}
+
+// The folding of the walked paths into the tree hash.
+void BM_PresetStore_HashPresetPaths (benchmark::State& state)
+{
+    const auto root = getLibrary (static_cast<int> (state.range (0))).root;
+
+    std::vector<juce::String> paths;
+    PresetFileWalker::walk (root, [&paths] (const juce::String& relativePath, float)
+    {
+        if (! PresetLibrary::isExcludedFromScan (relativePath))
+            paths.push_back (relativePath);
+        return true;
+    });
+
+    for (auto _ : state)
+    {
+        auto copy = paths;
+        benchmark::DoNotOptimize (VelnorPresetManager::hashPresetPaths (std::move (copy)));
+    }
+}
+
+// Walk and hash together, as the scan thread computes them.
+void BM_PresetStore_TreeHash (benchmark::State& state)
+{
+    const auto root = getLibrary (static_cast<int> (state.range (0))).root;
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (VelnorPresetManager::computeTreeHash (root));
+}
+
+// Reading ".cache" into preset records.
+void BM_PresetStore_ReadCache (benchmark::State& state)
+{
+    const auto root = getLibrary (static_cast<int> (state.range (0))).root;
+    Preset::XxHasher hasher;
+    Preset::IdValidator validator ("obk4");
+    PresetLibrary presetLibrary (root, hasher, &validator, &validator);
+    size_t read = 0;
+
+    for (auto _ : state)
+    {
+        PresetVector list;
+        juce::String treeHash;
+        presetLibrary.readCache (list, treeHash);
+        read = list.size();
+
+        state.PauseTiming();
+        list.clear();   // the records' release is not part of the read
+        state.ResumeTiming();
+    }
+
+    state.counters["presets"] = static_cast<double> (read);
+}
+
+// Installing a freshly read list: index, banks, featured authors, filter, sort and lists.
+void BM_PresetStore_InstallList (benchmark::State& state)
+{
+    auto& library = getLibrary (static_cast<int> (state.range (0)));
+    auto& manager = library.manager();
+    Preset::XxHasher hasher;
+    Preset::IdValidator validator ("obk4");
+    PresetLibrary presetLibrary (library.root, hasher, &validator, &validator);
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        PresetVector list;
+        juce::String treeHash;
+        presetLibrary.readCache (list, treeHash);
+        state.ResumeTiming();
+
+        manager.setPresets (list);
+    }
+
+    state.counters["presets"] = static_cast<double> (manager.getPresets().size());
 }
 
 void BM_PresetStore_FilterPhrase (benchmark::State& state)
@@ -235,5 +354,10 @@ void BM_PresetStore_SortResults (benchmark::State& state)
 
 BENCHMARK (BM_PresetStore_ColdScan)->Apply (librarySizes)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_PresetStore_StartWithConfirmedCache)->Apply (librarySizes)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_PresetStore_TreeWalk)->Apply (librarySizes)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_PresetStore_HashPresetPaths)->Apply (librarySizes)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PresetStore_TreeHash)->Apply (librarySizes)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_PresetStore_ReadCache)->Apply (librarySizes)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PresetStore_InstallList)->Apply (librarySizes)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PresetStore_FilterPhrase)->Apply (librarySizes)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PresetStore_SortResults)->Apply (librarySizes)->Unit (benchmark::kMillisecond);
