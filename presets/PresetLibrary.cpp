@@ -8,6 +8,7 @@
 #include "state/VelnorIds.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace
 {
@@ -71,8 +72,8 @@ bool readIndexCache (const juce::MemoryBlock& bytes, juce::String& rootHash, juc
     rootHash.clear();
     entryTexts.clear();
 
-    const auto read = FlatJsonReader::readObject (static_cast<const char*> (bytes.getData()), bytes.getSize(),
-                                                  [&] (const juce::String& name, FlatJsonReader::Value& value)
+    const auto read = FlatJsonReader::readMembers (static_cast<const char*> (bytes.getData()), bytes.getSize(),
+                                                   [&] (std::string_view name, FlatJsonReader::Value& value)
     {
         if (name == rootHashKey)
         {
@@ -114,7 +115,8 @@ bool readCacheEntry (const juce::String& text, CacheEntry& entry)
     const auto isText = [] (Type type) { return type == Type::string || type == Type::null; };
     bool flat = true;
 
-    const auto read = FlatJsonReader::readObject (text, [&] (const juce::String& name, FlatJsonReader::Value& value)
+    const auto read = FlatJsonReader::readMembers (text.toRawUTF8(), text.getNumBytesAsUTF8(),
+                                                   [&] (std::string_view name, FlatJsonReader::Value& value)
     {
         juce::String* field = name == PresetKeys::path ? &entry.path
                             : name == PresetKeys::pluginId ? &entry.pluginId
@@ -373,6 +375,15 @@ bool PresetLibrary::readCache (PresetVector& list, juce::String& treeHash) const
 
     const auto rootPrefix = root.getFullPathName() + juce::File::getSeparatorString();
 
+    // A safe relative path has no empty, "." or ".." component, so below a root path that
+    // does not end in a separator, the framework's child file is the two paths joined: made
+    // so directly, the path is not parsed again for every entry.
+   #if JUCE_WINDOWS
+    constexpr bool joinPaths = false;
+   #else
+    const bool joinPaths = ! root.getFullPathName().endsWithChar ('/');
+   #endif
+
     for (const auto& text : entryTexts)
     {
         CacheEntry entry;
@@ -383,8 +394,9 @@ bool PresetLibrary::readCache (PresetVector& list, juce::String& treeHash) const
         if (! isSafeRelativePath (entry.path))
             continue;
 
-        auto file = root.getChildFile (entry.path);
-        if (! file.getFullPathName().startsWith (rootPrefix))
+        auto file = joinPaths ? juce::File::createFileWithoutCheckingPath (rootPrefix + entry.path)
+                              : root.getChildFile (entry.path);
+        if (! joinPaths && ! file.getFullPathName().startsWith (rootPrefix))
             continue;
 
         auto url = entry.authorUrl.trim();

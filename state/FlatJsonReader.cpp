@@ -53,6 +53,16 @@ public:
     // surrogate and not zero.
     bool string (juce::String& result)
     {
+        if (! rawString())
+            return false;
+
+        result = juce::String::fromUTF8 (buffer.data(), static_cast<int> (buffer.size()));
+        return true;
+    }
+
+    // As string, leaving the decoded bytes in buffer.
+    bool rawString()
+    {
         if (! take ('"'))
             return false;
 
@@ -60,22 +70,24 @@ public:
 
         while (p < end)
         {
+            // Plain characters are copied a run at a time.
+            const auto* run = p;
+            while (p < end && *p != '"' && *p != '\\'
+                   && static_cast<unsigned char> (*p) >= 0x20 && static_cast<unsigned char> (*p) < 0x80)
+                ++p;
+
+            buffer.append (run, static_cast<size_t> (p - run));
+
+            if (p >= end)
+                return false;
+
             const auto c = *p++;
 
             if (c == '"')
-            {
-                result = juce::String::fromUTF8 (buffer.data(), static_cast<int> (buffer.size()));
                 return true;
-            }
-
-            if (static_cast<unsigned char> (c) < 0x20 || static_cast<unsigned char> (c) >= 0x80)
-                return false;
 
             if (c != '\\')
-            {
-                buffer += c;
-                continue;
-            }
+                return false;   // a control character or a byte beyond ASCII
 
             if (p >= end)
                 return false;
@@ -118,6 +130,8 @@ public:
 
         return false;
     }
+
+    const std::string& decoded() const noexcept { return buffer; }
 
     bool number (juce::String& result)
     {
@@ -199,7 +213,7 @@ bool readValue (Cursor& in, FlatJsonReader::Value& value)
 }
 } // namespace
 
-bool FlatJsonReader::readObject (const char* text, size_t size, const MemberVisitor& visit)
+bool FlatJsonReader::readMembers (const char* text, size_t size, const RawMemberVisitor& visit)
 {
     Cursor in (text, size);
 
@@ -208,12 +222,17 @@ bool FlatJsonReader::readObject (const char* text, size_t size, const MemberVisi
 
     if (! in.take ('}'))
     {
-        juce::String name;
+        std::string name;
         Value value;
 
         do
         {
-            if (! in.string (name) || ! in.take (':') || ! readValue (in, value))
+            if (! in.rawString())
+                return false;
+
+            name = in.decoded();
+
+            if (! in.take (':') || ! readValue (in, value))
                 return false;
 
             visit (name, value);
@@ -225,6 +244,14 @@ bool FlatJsonReader::readObject (const char* text, size_t size, const MemberVisi
     }
 
     return in.atEnd();
+}
+
+bool FlatJsonReader::readObject (const char* text, size_t size, const MemberVisitor& visit)
+{
+    return readMembers (text, size, [&visit] (std::string_view name, Value& value)
+    {
+        visit (juce::String::fromUTF8 (name.data(), static_cast<int> (name.size())), value);
+    });
 }
 
 bool FlatJsonReader::readObject (const juce::String& text, const MemberVisitor& visit)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <string_view>
 
 // A strict reader for flat JSON objects, whose members are strings, booleans, null, numbers
 // or arrays of strings: the shape of the index cache and of each of its entries. It builds
@@ -25,8 +26,13 @@ public:
 
     using MemberVisitor = std::function<void (const juce::String& name, Value& value)>;
 
+    // As MemberVisitor, with the member's name as its decoded UTF-8 bytes, valid only during
+    // the call: no text object is made for a name the caller merely compares.
+    using RawMemberVisitor = std::function<void (std::string_view name, Value& value)>;
+
     // Calls visit for each member of the object, in order; false when text is not such an
     // object (members visited until then are not taken back).
     static bool readObject (const char* text, size_t size, const MemberVisitor& visit);
     static bool readObject (const juce::String& text, const MemberVisitor& visit);
+    static bool readMembers (const char* text, size_t size, const RawMemberVisitor& visit);
 };
