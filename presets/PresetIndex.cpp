@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -93,6 +94,54 @@ int compareNaturalAscii (const char* s1, const char* s2)
     }
 }
 
+// The framework's toLowerCase, without the per-character library calls and the copy for
+// printable ASCII text, most often already lower case.
+juce::String toLowerKey (const juce::String& text)
+{
+    const auto* raw = text.toRawUTF8();
+    bool hasUpper = false;
+
+    for (const auto* c = raw; *c != 0; ++c)
+    {
+        if (*c < 0x20 || *c > 0x7e)
+            return text.toLowerCase();
+        hasUpper = hasUpper || (*c >= 'A' && *c <= 'Z');
+    }
+
+    if (! hasUpper)
+        return text;
+
+    std::string lower (raw);
+    for (auto& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char> (c + ('a' - 'A'));
+
+    return juce::String::fromUTF8 (lower.c_str(), static_cast<int> (lower.size()));
+}
+
+// juce::File::getFileNameWithoutExtension, found in the path's bytes: the text after the
+// last separator, up to its last dot when there is one.
+juce::String nameWithoutExtension (const juce::File& file)
+{
+    const auto& path = file.getFullPathName();
+    const auto* raw = path.toRawUTF8();
+    const auto size = std::strlen (raw);
+    const auto separator = static_cast<char> (juce::File::getSeparatorChar());
+
+    size_t start = size;
+    while (start > 0 && raw[start - 1] != separator)
+        --start;
+
+    // A dot that opens the name starts no extension.
+    auto dot = size;
+    while (dot > start + 1 && raw[dot - 1] != '.')
+        --dot;
+
+    const auto end = (dot > start + 1 && raw[dot - 1] == '.') ? dot - 1 : size;
+
+    return juce::String::fromUTF8 (raw + start, static_cast<int> (end - start));
+}
+
 // Appends text to target lower-cased: ASCII directly, anything else through the framework.
 void appendLowerCase (std::string& target, const juce::String& text)
 {
@@ -177,6 +226,11 @@ void PresetIndex::update (const PresetVector& list, const std::unordered_set<juc
         entries.clear();
         entries.reserve (list.size());
 
+        // Categories, authors and tags repeat across a library: each distinct text is
+        // lower-cased once and its result shared. The views point into the presets' own
+        // texts, which the list keeps alive meanwhile.
+        LowerKeys lowerKeys;
+
         for (const auto& preset : list)
         {
             if (const auto found = previous.find (preset.get()); found != previous.end())
@@ -187,7 +241,7 @@ void PresetIndex::update (const PresetVector& list, const std::unordered_set<juc
 
             Entry entry;
             entry.preset = preset;
-            describe (entry, root);
+            describe (entry, root, lowerKeys);
             entries.push_back (std::move (entry));
         }
 
@@ -208,21 +262,38 @@ void PresetIndex::update (const PresetVector& list, const std::unordered_set<juc
         sort();
 }
 
-void PresetIndex::describe (Entry& entry, const juce::File& root) const
+void PresetIndex::describe (Entry& entry, const juce::File& root, LowerKeys& lowerKeys) const
 {
+    const auto lowerKey = [&lowerKeys] (const juce::String& text)
+    {
+        const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        const auto [position, inserted] = lowerKeys.try_emplace (bytes);
+        if (inserted)
+            position->second = toLowerKey (text);
+        return position->second;
+    };
+
     const auto& preset = *entry.preset;
-    entry.name = preset.getName();
+    entry.name = nameWithoutExtension (preset.file);
+    entry.nameIsAscii = isPrintableAscii (entry.name.toRawUTF8());
     entry.relativePath = PresetPaths::relativeTo (root, preset.file);
     entry.bank = PresetPaths::bankOf (entry.relativePath);
-    entry.categoryKey = preset.category.toLowerCase();
-    entry.authorKey = preset.author.toLowerCase();
+    entry.categoryKey = lowerKey (preset.category);
+    entry.authorKey = lowerKey (preset.author);
+    entry.tagKeys.ensureStorageAllocated (preset.tags.size());
     for (const auto& tag : preset.tags)
-        entry.tagKeys.add (tag.toLowerCase());
+        entry.tagKeys.add (lowerKey (tag));
 
     // The bank text of a preset in the root is its whole file name.
     const auto& bankText = entry.relativePath.containsChar ('/') ? entry.bank : entry.relativePath;
     auto& search = entry.searchText;
     search.clear();
+
+    auto searchBytes = entry.name.getNumBytesAsUTF8() + preset.category.getNumBytesAsUTF8() + preset.subcategory.getNumBytesAsUTF8()
+                     + preset.author.getNumBytesAsUTF8() + bankText.getNumBytesAsUTF8() + preset.description.getNumBytesAsUTF8() + 6;
+    for (const auto& tag : preset.tags)
+        searchBytes += tag.getNumBytesAsUTF8() + 1;
+    search.reserve (searchBytes);
 
     for (const juce::String* text : { static_cast<const juce::String*> (&entry.name), &preset.category, &preset.subcategory, &preset.author, &bankText, &preset.description })
     {
@@ -245,10 +316,23 @@ int PresetIndex::Values::find (const juce::String& value) const
 
 void PresetIndex::countValues()
 {
-    const auto count = [] (Values& values, const juce::String& name, const juce::String& key)
+    // The keys' UTF-8 bytes are looked up first: hashing them is far cheaper than hashing
+    // text objects, and a library holds few distinct values among many presets. The views
+    // point into the entries' keys, which outlive this function.
+    using ByBytes = std::unordered_map<std::string_view, int>;
+    ByBytes categoryBytes, authorBytes, tagBytes;
+
+    const auto count = [] (Values& values, ByBytes& byBytes, const juce::String& name, const juce::String& key)
     {
         if (name.isEmpty())
             return -1;
+
+        const std::string_view bytes (key.toRawUTF8(), key.getNumBytesAsUTF8());
+        if (const auto found = byBytes.find (bytes); found != byBytes.end())
+        {
+            ++values.options[static_cast<size_t> (found->second)].count;
+            return found->second;
+        }
 
         const auto [position, inserted] = values.ids.try_emplace (key, static_cast<int> (values.options.size()));
         if (inserted)
@@ -256,6 +340,7 @@ void PresetIndex::countValues()
         else
             ++values.options[static_cast<size_t> (position->second)].count;
 
+        byBytes.emplace (bytes, position->second);
         return position->second;
     };
 
@@ -268,12 +353,12 @@ void PresetIndex::countValues()
     for (auto& entry : entries)
     {
         const auto& preset = *entry.preset;
-        entry.categoryId = count (categories, preset.category, entry.categoryKey);
-        entry.authorId = count (authors, preset.author, entry.authorKey);
+        entry.categoryId = count (categories, categoryBytes, preset.category, entry.categoryKey);
+        entry.authorId = count (authors, authorBytes, preset.author, entry.authorKey);
 
         entry.tagIds.clear();
         for (int t = 0; t < preset.tags.size(); ++t)
-            if (const auto id = count (tags, preset.tags[t], entry.tagKeys[t]); id >= 0)
+            if (const auto id = count (tags, tagBytes, preset.tags[t], entry.tagKeys[t]); id >= 0)
                 entry.tagIds.push_back (id);
     }
 }
@@ -282,18 +367,32 @@ void PresetIndex::sort()
 {
     ++version;
 
-    sortedIndices.resize (entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        sortedIndices[i] = i;
-
-    std::sort (sortedIndices.begin(), sortedIndices.end(), [this] (size_t a, size_t b)
+    // The sort reads compact keys instead of the large entries, and names known to be
+    // printable ASCII go straight to the ASCII comparison.
+    struct Key
     {
-        const auto& x = entries[a];
-        const auto& y = entries[b];
+        const char* name;
+        bool favourite, ascii;
+        size_t index;
+    };
+
+    std::vector<Key> keys;
+    keys.reserve (entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        keys.push_back ({ entries[i].name.toRawUTF8(), entries[i].favourite, entries[i].nameIsAscii, i });
+
+    std::sort (keys.begin(), keys.end(), [this] (const Key& x, const Key& y)
+    {
         if (x.favourite != y.favourite)
             return x.favourite;
-        return compareNatural (x.name, y.name) < 0;
+        if (x.ascii && y.ascii)
+            return compareNaturalAscii (x.name, y.name) < 0;
+        return entries[x.index].name.compareNatural (entries[y.index].name) < 0;
     });
+
+    sortedIndices.resize (entries.size());
+    for (size_t position = 0; position < keys.size(); ++position)
+        sortedIndices[position] = keys[position].index;
 
     ranks.clear();
     ranks.reserve (entries.size());

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -46,6 +47,7 @@ public:
     {
         PresetPtr preset;               // owned, so no address is reused while indexed
         juce::String name;              // file name without extension
+        bool nameIsAscii = false;       // printable ASCII only
         juce::String relativePath;
         juce::String bank;              // empty for the root or outside it
         juce::String categoryKey;       // lower-cased category; empty when none
@@ -107,7 +109,8 @@ public:
     juce::uint64 getVersion() const noexcept { return version; }
 
 private:
-    void describe (Entry& entry, const juce::File& root) const;
+    using LowerKeys = std::unordered_map<std::string_view, juce::String>;
+    void describe (Entry& entry, const juce::File& root, LowerKeys& lowerKeys) const;
     void countValues();
     void sort();
 

@@ -145,3 +145,62 @@ TEST (FlatJsonReader, ReadsWhatTheFrameworkWritesAsTheFrameworkReadsIt)
 
     EXPECT_GT (accepted, 100) << "seed " << seed;
 }
+
+// The index derives names and lower-cased keys its own way: they must be what the framework
+// gives, and the preset order must be the natural order of those names, favourites first.
+TEST (PresetIndex, NamesKeysAndOrderAreTheFrameworks)
+{
+    const juce::File root ("/tmp/orbisk-index-root");
+    const char* files[] = {
+        "Pad 10.vlx", "pad 2.vlx", "Pad 02.vlx", "Bank/.hidden.vlx", "Bank/.vlx", "Bank/a.b.c.vlx", "Bank/no extension",
+        "Bank/trailing dot.", "Bank/Sub/ Lead.qvor", "Bank/Sub/lead.vlx", "B\xc3\xa4nke/\xc3\x89t\xc3\xa9 3.vlx",
+        "B\xc3\xa4nke/ete 3.vlx", "User/Zed~.vlx", "User/zed_.vlx", "x.y/plain",
+    };
+    const char* texts[] = { "Ambient", "AMBIENT", "ambient", "", "Author 7", "\xc3\x84rger \xc3\x9c", "MiXeD cAsE", "tab\there", "~Tilde" };
+
+    PresetVector list;
+    std::unordered_set<juce::String> favourites;
+    int i = 0;
+
+    for (const auto* path : files)
+    {
+        const auto text = [&] (int offset) { return juce::String::fromUTF8 (texts[(i + offset) % static_cast<int> (std::size (texts))]); };
+        const juce::StringArray tags { text (2), text (5), text (7) };
+        auto preset = std::make_shared<Preset> (root.getChildFile (juce::String::fromUTF8 (path)), "obk4", text (1), juce::URL(),
+                                                text (0), "", tags, "", juce::String (i), false);
+        if (i % 5 == 0)
+            favourites.insert (preset->hash);
+        list.push_back (std::move (preset));
+        ++i;
+    }
+
+    PresetIndex index;
+    index.update (list, favourites, root);
+
+    for (const auto& entry : index.getEntries())
+    {
+        const auto& preset = *entry.preset;
+        EXPECT_EQ (entry.name, preset.file.getFileNameWithoutExtension()) << preset.file.getFullPathName();
+        EXPECT_EQ (entry.categoryKey, preset.category.toLowerCase());
+        EXPECT_EQ (entry.authorKey, preset.author.toLowerCase());
+        for (int t = 0; t < preset.tags.size(); ++t)
+            EXPECT_EQ (entry.tagKeys[t], preset.tags[t].toLowerCase());
+    }
+
+    // Values are counted ignoring case, named by their first preset.
+    EXPECT_EQ (index.getCategories().find ("ambient"), index.getCategories().find ("AMBIENT"));
+
+    const auto& entries = index.getEntries();
+    const auto& sorted = index.getSortedIndices();
+    ASSERT_EQ (sorted.size(), entries.size());
+
+    for (size_t k = 1; k < sorted.size(); ++k)
+    {
+        const auto& a = entries[sorted[k - 1]];
+        const auto& b = entries[sorted[k]];
+        const auto aFavourite = favourites.count (a.preset->hash) != 0, bFavourite = favourites.count (b.preset->hash) != 0;
+
+        EXPECT_TRUE (aFavourite == bFavourite ? a.preset->getName().compareNatural (b.preset->getName()) <= 0 : aFavourite)
+            << a.preset->getName() << " before " << b.preset->getName();
+    }
+}

@@ -312,6 +312,7 @@ void BM_PresetStore_InstallList (benchmark::State& state)
         PresetVector list;
         juce::String treeHash;
         presetLibrary.readCache (list, treeHash);
+        manager.setPresets ({});   // as a new instance's manager: nothing installed yet
         state.ResumeTiming();
 
         manager.setPresets (list);
