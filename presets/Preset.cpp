@@ -7,6 +7,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -349,4 +350,26 @@ juce::String Preset::XxHasher::hashState (const juce::var& state) const
 
     const auto text = juce::JSON::toString (sorted, true, 15);
     return hashBytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::String Preset::nameOf (const juce::File& file)
+{
+    const auto& path = file.getFullPathName();
+    const auto* raw = path.toRawUTF8();
+    const auto size = std::strlen (raw);
+    const auto separator = static_cast<char> (juce::File::getSeparatorChar());
+
+    size_t start = size;
+    while (start > 0 && raw[start - 1] != separator)
+        --start;
+
+    // The text after the last separator, up to its last dot; a dot that opens the name
+    // starts no extension.
+    auto dot = size;
+    while (dot > start + 1 && raw[dot - 1] != '.')
+        --dot;
+
+    const auto end = (dot > start + 1 && raw[dot - 1] == '.') ? dot - 1 : size;
+
+    return juce::String::fromUTF8 (raw + start, static_cast<int> (end - start));
 }

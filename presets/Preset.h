@@ -106,7 +106,10 @@ public:
 
     virtual juce::String getFormatVersion() const { return formatVersion; }
 
-    juce::String getName() const { return file.getFileNameWithoutExtension(); }
+    // The file's name without its extension (juce::File::getFileNameWithoutExtension), cut
+    // from the path's bytes: lists and sorts ask for it many times over.
+    juce::String getName() const { return nameOf (file); }
+    static juce::String nameOf (const juce::File& file);
 
     // Readers: a new record the caller wraps in a shared pointer at once. Throw ReadError.
     // isDefault marks the record as the library's default preset.

@@ -119,29 +119,6 @@ juce::String toLowerKey (const juce::String& text)
     return juce::String::fromUTF8 (lower.c_str(), static_cast<int> (lower.size()));
 }
 
-// juce::File::getFileNameWithoutExtension, found in the path's bytes: the text after the
-// last separator, up to its last dot when there is one.
-juce::String nameWithoutExtension (const juce::File& file)
-{
-    const auto& path = file.getFullPathName();
-    const auto* raw = path.toRawUTF8();
-    const auto size = std::strlen (raw);
-    const auto separator = static_cast<char> (juce::File::getSeparatorChar());
-
-    size_t start = size;
-    while (start > 0 && raw[start - 1] != separator)
-        --start;
-
-    // A dot that opens the name starts no extension.
-    auto dot = size;
-    while (dot > start + 1 && raw[dot - 1] != '.')
-        --dot;
-
-    const auto end = (dot > start + 1 && raw[dot - 1] == '.') ? dot - 1 : size;
-
-    return juce::String::fromUTF8 (raw + start, static_cast<int> (end - start));
-}
-
 // Appends text to target lower-cased: ASCII directly, anything else through the framework.
 void appendLowerCase (std::string& target, const juce::String& text)
 {
@@ -274,7 +251,7 @@ void PresetIndex::describe (Entry& entry, const juce::File& root, LowerKeys& low
     };
 
     const auto& preset = *entry.preset;
-    entry.name = nameWithoutExtension (preset.file);
+    entry.name = preset.getName();
     entry.nameIsAscii = isPrintableAscii (entry.name.toRawUTF8());
     entry.relativePath = PresetPaths::relativeTo (root, preset.file);
     entry.bank = PresetPaths::bankOf (entry.relativePath);

@@ -8,7 +8,9 @@
 #include "state/VelnorIds.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -78,7 +80,7 @@ bool readIndexCache (const juce::MemoryBlock& bytes, juce::String& rootHash, juc
         if (name == rootHashKey)
         {
             flat = flat && value.type == Type::string;
-            rootHash = value.text;
+            rootHash = juce::String::fromUTF8 (value.utf8.data(), static_cast<int> (value.utf8.size()));
         }
         else if (name == presetsKey)
         {
@@ -106,9 +108,26 @@ bool readIndexCache (const juce::MemoryBlock& bytes, juce::String& rootHash, juc
     return true;
 }
 
+// Texts that repeat across the entries of a cache (plug-in id, author, author URL, category,
+// subcategory) are made once and shared.
+class TextPool
+{
+public:
+    juce::String get (std::string_view utf8)
+    {
+        const auto [position, inserted] = texts.try_emplace (std::string (utf8));
+        if (inserted)
+            position->second = juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
+        return position->second;
+    }
+
+private:
+    std::unordered_map<std::string, juce::String> texts;
+};
+
 // Reads one cache entry; false when its text is not a JSON object within the limits.
 // Missing members stay empty; tags that are no array give none.
-bool readCacheEntry (const juce::String& text, CacheEntry& entry)
+bool readCacheEntry (const juce::String& text, CacheEntry& entry, TextPool& pool)
 {
     using Type = FlatJsonReader::Value::Type;
 
@@ -119,19 +138,26 @@ bool readCacheEntry (const juce::String& text, CacheEntry& entry)
                                                    [&] (std::string_view name, FlatJsonReader::Value& value)
     {
         juce::String* field = name == PresetKeys::path ? &entry.path
-                            : name == PresetKeys::pluginId ? &entry.pluginId
-                            : name == PresetKeys::author ? &entry.author
-                            : name == PresetKeys::authorUrl ? &entry.authorUrl
-                            : name == PresetKeys::category ? &entry.category
-                            : name == PresetKeys::subcategory ? &entry.subcategory
                             : name == PresetKeys::description ? &entry.description
                             : name == PresetKeys::hash ? &entry.hash
                             : nullptr;
 
+        juce::String* shared = name == PresetKeys::pluginId ? &entry.pluginId
+                             : name == PresetKeys::author ? &entry.author
+                             : name == PresetKeys::authorUrl ? &entry.authorUrl
+                             : name == PresetKeys::category ? &entry.category
+                             : name == PresetKeys::subcategory ? &entry.subcategory
+                             : nullptr;
+
         if (field != nullptr)
         {
             flat = flat && isText (value.type);
-            *field = value.text;
+            *field = juce::String::fromUTF8 (value.utf8.data(), static_cast<int> (value.utf8.size()));
+        }
+        else if (shared != nullptr)
+        {
+            flat = flat && isText (value.type);
+            *shared = pool.get (value.utf8);
         }
         else if (name == PresetKeys::tags)
         {
@@ -384,10 +410,12 @@ bool PresetLibrary::readCache (PresetVector& list, juce::String& treeHash) const
     const bool joinPaths = ! root.getFullPathName().endsWithChar ('/');
    #endif
 
+    TextPool pool;
+
     for (const auto& text : entryTexts)
     {
         CacheEntry entry;
-        if (! readCacheEntry (text, entry))
+        if (! readCacheEntry (text, entry, pool))
             continue;
 
         // Entries come from outside: none may name a file beyond the preset root.

@@ -172,18 +172,26 @@ private:
     std::string buffer;
 };
 
-bool readValue (Cursor& in, FlatJsonReader::Value& value)
+// A string is left in value.utf8 only; makeText also gives it as value.text.
+bool readValue (Cursor& in, FlatJsonReader::Value& value, bool makeText)
 {
     using Type = FlatJsonReader::Value::Type;
 
     value.text.clear();
+    value.utf8 = {};
     value.strings.clear();
     value.flag = false;
 
     if (in.peek ('"'))
     {
         value.type = Type::string;
-        return in.string (value.text);
+        if (! in.rawString())
+            return false;
+
+        value.utf8 = in.decoded();
+        if (makeText)
+            value.text = juce::String::fromUTF8 (value.utf8.data(), static_cast<int> (value.utf8.size()));
+        return true;
     }
 
     if (in.take ('['))
@@ -213,8 +221,12 @@ bool readValue (Cursor& in, FlatJsonReader::Value& value)
 }
 } // namespace
 
-bool FlatJsonReader::readMembers (const char* text, size_t size, const RawMemberVisitor& visit)
+namespace
 {
+bool readMembersOf (const char* text, size_t size, bool makeText, const FlatJsonReader::RawMemberVisitor& visit)
+{
+    using Value = FlatJsonReader::Value;
+
     Cursor in (text, size);
 
     if (! in.take ('{'))
@@ -232,7 +244,7 @@ bool FlatJsonReader::readMembers (const char* text, size_t size, const RawMember
 
             name = in.decoded();
 
-            if (! in.take (':') || ! readValue (in, value))
+            if (! in.take (':') || ! readValue (in, value, makeText))
                 return false;
 
             visit (name, value);
@@ -245,10 +257,16 @@ bool FlatJsonReader::readMembers (const char* text, size_t size, const RawMember
 
     return in.atEnd();
 }
+} // namespace
+
+bool FlatJsonReader::readMembers (const char* text, size_t size, const RawMemberVisitor& visit)
+{
+    return readMembersOf (text, size, false, visit);
+}
 
 bool FlatJsonReader::readObject (const char* text, size_t size, const MemberVisitor& visit)
 {
-    return readMembers (text, size, [&visit] (std::string_view name, Value& value)
+    return readMembersOf (text, size, true, [&visit] (std::string_view name, Value& value)
     {
         visit (juce::String::fromUTF8 (name.data(), static_cast<int> (name.size())), value);
     });

@@ -19,15 +19,17 @@ public:
         enum class Type { string, boolean, null, number, stringArray };
 
         Type type = Type::null;
-        juce::String text;              // a string, or a number's text
+        juce::String text;              // a string, or a number's text; readMembers: a number's only
+        std::string_view utf8;          // readMembers: a string's decoded UTF-8, valid during the call
         bool flag = false;              // a boolean
         juce::StringArray strings;      // an array of strings
     };
 
     using MemberVisitor = std::function<void (const juce::String& name, Value& value)>;
 
-    // As MemberVisitor, with the member's name as its decoded UTF-8 bytes, valid only during
-    // the call: no text object is made for a name the caller merely compares.
+    // As MemberVisitor, with the member's name as its decoded UTF-8 bytes and a string value
+    // in Value::utf8, both valid only during the call: no text object is made for what the
+    // caller merely compares or shares with an earlier equal text.
     using RawMemberVisitor = std::function<void (std::string_view name, Value& value)>;
 
     // Calls visit for each member of the object, in order; false when text is not such an
