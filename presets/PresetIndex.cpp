@@ -50,7 +50,20 @@ int compareNaturalAscii (const char* s1, const char* s2)
     const auto upper = [] (int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; };
     const auto isAlphaNum = [] (int c) { return isAsciiDigit (static_cast<char> (c)) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
 
-    for (bool firstLoop = true;; firstLoop = false)
+    // Equal leading bytes decide nothing, except where they end inside a run of digits or
+    // spaces, which compares from the run's start: they are passed over up to such a run.
+    // Until there both texts step alike, so the walk resumes where it would have been.
+    size_t common = 0;
+    while (s1[common] == s2[common] && s1[common] != 0)
+        ++common;
+
+    while (common > 0 && (s1[common - 1] == ' ' || isAsciiDigit (s1[common - 1])))
+        --common;
+
+    s1 += common;
+    s2 += common;
+
+    for (bool firstLoop = common == 0;; firstLoop = false)
     {
         const auto space1 = *s1 == ' ', space2 = *s2 == ' ';
 
