@@ -534,53 +534,67 @@ juce::String PresetLibrary::computeTreeHash (const juce::File& root, const std::
 }
 
 
-juce::String PresetLibrary::hashPresetPaths (std::vector<juce::String> entries)
+juce::String PresetLibrary::hashPresetPaths (std::vector<juce::String> paths)
 {
-    if (entries.empty())
+    if (paths.empty())
         return Preset::XxHasher::hashBytes (nullptr, 0);
 
-    const auto directoryPart = [] (const juce::String& e)
+    // The folding works on UTF-8 bytes: the framework's texts hold well-formed UTF-8, whose
+    // byte order is the code point order of the framework's comparison, and "/" is never
+    // part of a longer character.
+    std::vector<std::string> entries;
+    entries.reserve (paths.size());
+    for (const auto& path : paths)
+        entries.emplace_back (path.toRawUTF8(), path.getNumBytesAsUTF8());
+    paths.clear();
+
+    const auto directoryPart = [] (std::string_view e)
     {
-        const auto slash = e.lastIndexOfChar ('/');
-        return slash < 0 ? juce::String() : e.substring (0, slash);
+        const auto slash = e.rfind ('/');
+        return slash == std::string_view::npos ? std::string_view() : e.substr (0, slash);
     };
 
-    const auto lastComponent = [] (const juce::String& e)
+    const auto lastComponent = [] (std::string_view e)
     {
-        const auto slash = e.lastIndexOfChar ('/');
-        return slash < 0 ? e : e.substring (slash + 1);
+        const auto slash = e.rfind ('/');
+        return slash == std::string_view::npos ? e : e.substr (slash + 1);
     };
 
     // Each pass folds the files of one folder (one run of equal directory parts in code
     // point order) into one hashed entry of its parent folder.
-    while (entries.size() > 1 || entries.front().containsChar ('/'))
+    while (entries.size() > 1 || entries.front().find ('/') != std::string::npos)
     {
-        std::sort (entries.begin(), entries.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+        std::sort (entries.begin(), entries.end());
 
-        std::vector<juce::String> next;
-        auto directory = directoryPart (entries.front());
-        auto group = lastComponent (directory);
+        std::vector<std::string> next;
+        std::string_view directory = directoryPart (entries.front());
+        std::string group (lastComponent (directory));
 
         const auto closeGroup = [&]
         {
-            const auto hash = Preset::XxHasher::hashBytes (group.toRawUTF8(), group.getNumBytesAsUTF8());
+            const auto hash = Preset::XxHasher::hashBytes (group.data(), group.size());
             const auto parent = directoryPart (directory);
-            next.push_back (parent.isEmpty() ? hash : parent + "/" + hash);
+            std::string entry (parent);
+            if (! parent.empty())
+                entry += '/';
+            entry.append (hash.toRawUTF8(), hash.getNumBytesAsUTF8());
+            next.push_back (std::move (entry));
         };
 
         for (const auto& entry : entries)
         {
-            auto entryDirectory = directoryPart (entry);
+            const auto entryDirectory = directoryPart (entry);
 
             if (entryDirectory == directory)
             {
-                group << lastComponent (entry);
+                group += lastComponent (entry);
             }
             else
             {
                 closeGroup();
-                directory = std::move (entryDirectory);
-                group = lastComponent (directory) + lastComponent (entry);
+                directory = entryDirectory;
+                group.assign (lastComponent (directory));
+                group += lastComponent (entry);
             }
         }
 
@@ -588,5 +602,5 @@ juce::String PresetLibrary::hashPresetPaths (std::vector<juce::String> entries)
         entries = std::move (next);
     }
 
-    return entries.front();
+    return juce::String::fromUTF8 (entries.front().data(), static_cast<int> (entries.front().size()));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -84,4 +85,102 @@ TEST (PresetTreeHash, AFolderLinkedTwiceIsWalkedTwice)
     // Whichever of the two the folder lists first, both paths count.
     EXPECT_EQ (VelnorPresetManager::computeTreeHash (root.get()),
                VelnorPresetManager::hashPresetPaths ({ "Alias/a.vlx", "Real/a.vlx" }));
+}
+
+namespace
+{
+// The folding as first written, on the framework's texts, kept as the reference for the
+// byte-wise one.
+juce::String referenceHash (std::vector<juce::String> entries)
+{
+    if (entries.empty())
+        return Preset::XxHasher::hashBytes (nullptr, 0);
+
+    const auto directoryPart = [] (const juce::String& e)
+    {
+        const auto slash = e.lastIndexOfChar ('/');
+        return slash < 0 ? juce::String() : e.substring (0, slash);
+    };
+
+    const auto lastComponent = [] (const juce::String& e)
+    {
+        const auto slash = e.lastIndexOfChar ('/');
+        return slash < 0 ? e : e.substring (slash + 1);
+    };
+
+    while (entries.size() > 1 || entries.front().containsChar ('/'))
+    {
+        std::sort (entries.begin(), entries.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+
+        std::vector<juce::String> next;
+        auto directory = directoryPart (entries.front());
+        auto group = lastComponent (directory);
+
+        const auto closeGroup = [&]
+        {
+            const auto hash = Preset::XxHasher::hashBytes (group.toRawUTF8(), group.getNumBytesAsUTF8());
+            const auto parent = directoryPart (directory);
+            next.push_back (parent.isEmpty() ? hash : parent + "/" + hash);
+        };
+
+        for (const auto& entry : entries)
+        {
+            auto entryDirectory = directoryPart (entry);
+
+            if (entryDirectory == directory)
+            {
+                group << lastComponent (entry);
+            }
+            else
+            {
+                closeGroup();
+                directory = std::move (entryDirectory);
+                group = lastComponent (directory) + lastComponent (entry);
+            }
+        }
+
+        closeGroup();
+        entries = std::move (next);
+    }
+
+    return entries.front();
+}
+} // namespace
+
+TEST (PresetTreeHash, FoldingMatchesTheReferenceOnRandomTrees)
+{
+    const auto seed = juce::Random::getSystemRandom().nextInt64();
+    juce::Random random (seed);
+
+    // Components from every plane, with characters that sort around "/" and each other.
+    static const juce::juce_wchar pool[] = { 'a', 'B', 'z', '0', '9', ' ', '.', '-', '~', 0x7f, 0xe4, 0xe9, 0x3b1, 0x20ac,
+                                             0xfffd, 0x1f600, 0x10348 };
+    const auto component = [&]
+    {
+        juce::String text;
+        for (int i = 1 + random.nextInt (4); --i >= 0;)
+            text += juce::String::charToString (pool[random.nextInt (static_cast<int> (std::size (pool)))]);
+        return text;
+    };
+
+    for (int tree = 0; tree < 300; ++tree)
+    {
+        std::vector<juce::String> folders { {} };
+        for (int f = random.nextInt (6); --f >= 0;)
+        {
+            const auto& parent = folders[static_cast<size_t> (random.nextInt (static_cast<int> (folders.size())))];
+            folders.push_back (parent.isEmpty() ? component() : parent + "/" + component());
+        }
+
+        std::vector<juce::String> paths;
+        for (int p = random.nextInt (12); --p >= 0;)
+        {
+            const auto& folder = folders[static_cast<size_t> (random.nextInt (static_cast<int> (folders.size())))];
+            const auto name = component() + ".vlx";
+            paths.push_back (folder.isEmpty() ? name : folder + "/" + name);
+        }
+
+        ASSERT_EQ (VelnorPresetManager::hashPresetPaths (paths), referenceHash (paths))
+            << juce::StringArray (paths.data(), static_cast<int> (paths.size())).joinIntoString (" | ") << ", seed " << seed;
+    }
 }
