@@ -66,7 +66,7 @@ struct CacheEntry
 // The cache's "root_hash" and the texts of its "presets"; false when it is not JSON within
 // the limits or holds no "presets" array. The flat reader takes the cache as this system
 // writes it; anything else goes through the framework's parser, with the same outcome.
-bool readIndexCache (const juce::MemoryBlock& bytes, juce::String& rootHash, juce::StringArray& entryTexts)
+bool readIndexCache (const juce::MemoryBlock& bytes, juce::String& rootHash, std::vector<std::string>& entryTexts)
 {
     using Type = FlatJsonReader::Value::Type;
 
@@ -86,7 +86,7 @@ bool readIndexCache (const juce::MemoryBlock& bytes, juce::String& rootHash, juc
         {
             flat = flat && value.type == Type::stringArray;
             hasPresets = true;
-            entryTexts = std::move (value.strings);
+            entryTexts = std::move (value.utf8Strings);
         }
     });
 
@@ -103,7 +103,7 @@ bool readIndexCache (const juce::MemoryBlock& bytes, juce::String& rootHash, juc
     rootHash = getJsonProperty (cache, rootHashKey, juce::String()).toString();
     entryTexts.clear();
     for (const auto& element : *entries)
-        entryTexts.add (element.toString());
+        entryTexts.push_back (element.toString().toStdString());
 
     return true;
 }
@@ -127,14 +127,14 @@ private:
 
 // Reads one cache entry; false when its text is not a JSON object within the limits.
 // Missing members stay empty; tags that are no array give none.
-bool readCacheEntry (const juce::String& text, CacheEntry& entry, TextPool& pool)
+bool readCacheEntry (const std::string& text, CacheEntry& entry, TextPool& pool)
 {
     using Type = FlatJsonReader::Value::Type;
 
     const auto isText = [] (Type type) { return type == Type::string || type == Type::null; };
     bool flat = true;
 
-    const auto read = FlatJsonReader::readMembers (text.toRawUTF8(), text.getNumBytesAsUTF8(),
+    const auto read = FlatJsonReader::readMembers (text.data(), text.size(),
                                                    [&] (std::string_view name, FlatJsonReader::Value& value)
     {
         juce::String* field = name == PresetKeys::path ? &entry.path
@@ -162,7 +162,9 @@ bool readCacheEntry (const juce::String& text, CacheEntry& entry, TextPool& pool
         else if (name == PresetKeys::tags)
         {
             flat = flat && (value.type == Type::stringArray || value.type == Type::null);
-            entry.tags = std::move (value.strings);
+            entry.tags.clearQuick();
+            for (const auto& tag : value.utf8Strings)
+                entry.tags.add (juce::String::fromUTF8 (tag.data(), static_cast<int> (tag.size())));
         }
         else if (name == PresetKeys::legacy)
         {
@@ -180,7 +182,7 @@ bool readCacheEntry (const juce::String& text, CacheEntry& entry, TextPool& pool
                                   subcategoryId (PresetKeys::subcategory), tagsId (PresetKeys::tags),
                                   descriptionId (PresetKeys::description), hashId (PresetKeys::hash), legacyId (PresetKeys::legacy);
 
-    const auto parsed = parseJsonWithinLimits (text, PresetLibrary::getCacheEntryLimits());
+    const auto parsed = parseJsonWithinLimits (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())), PresetLibrary::getCacheEntryLimits());
     auto* object = parsed.getDynamicObject();
     if (object == nullptr)
         return false;
@@ -391,7 +393,7 @@ bool PresetLibrary::readCache (PresetVector& list, juce::String& treeHash) const
     if (! readFileWithinLimit (root.getChildFile (cacheFileName), getCacheLimits().maxBytes, bytes))
         return false;
 
-    juce::StringArray entryTexts;
+    std::vector<std::string> entryTexts;
 
     if (! readIndexCache (bytes, treeHash, entryTexts))
         return false;

@@ -180,6 +180,7 @@ bool readValue (Cursor& in, FlatJsonReader::Value& value, bool makeText)
     value.text.clear();
     value.utf8 = {};
     value.strings.clear();
+    value.utf8Strings.clear();
     value.flag = false;
 
     if (in.peek ('"'))
@@ -202,10 +203,13 @@ bool readValue (Cursor& in, FlatJsonReader::Value& value, bool makeText)
 
         do
         {
-            juce::String element;
-            if (! in.string (element))
+            if (! in.rawString())
                 return false;
-            value.strings.add (element);
+
+            if (makeText)
+                value.strings.add (juce::String::fromUTF8 (in.decoded().data(), static_cast<int> (in.decoded().size())));
+            else
+                value.utf8Strings.push_back (in.decoded());
         }
         while (in.take (','));
 

@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // A strict reader for flat JSON objects, whose members are strings, booleans, null, numbers
 // or arrays of strings: the shape of the index cache and of each of its entries. It builds
@@ -22,7 +24,8 @@ public:
         juce::String text;              // a string, or a number's text; readMembers: a number's only
         std::string_view utf8;          // readMembers: a string's decoded UTF-8, valid during the call
         bool flag = false;              // a boolean
-        juce::StringArray strings;      // an array of strings
+        juce::StringArray strings;      // an array of strings; readMembers: empty
+        std::vector<std::string> utf8Strings;   // readMembers: an array's strings as decoded UTF-8
     };
 
     using MemberVisitor = std::function<void (const juce::String& name, Value& value)>;
