@@ -23,7 +23,7 @@ set -euo pipefail
 main() {
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORBISK_FUZZ_BUILD:-$here/build-fuzz}"
-all_targets=(host_state preset_reader preset_roundtrip)
+all_targets=(host_state preset_reader preset_roundtrip cache_reader)
 
 usage() { sed -n '7,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 is_count() { [[ "$1" =~ ^[0-9]+$ ]] && [ "$1" -gt 0 ]; }

@@ -133,14 +133,47 @@ public:
 
     const std::string& decoded() const noexcept { return buffer; }
 
+    // A number in JSON's own grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?. Any
+    // other run of number characters is refused, so the framework decides about it.
     bool number (juce::String& result)
     {
         skipSpace();
         const auto* start = p;
-        while (p < end && (juce::CharacterFunctions::isDigit (*p) || *p == '-' || *p == '+' || *p == '.' || *p == 'e' || *p == 'E'))
+
+        const auto digits = [this]
+        {
+            const auto* first = p;
+            while (p < end && *p >= '0' && *p <= '9')
+                ++p;
+            return p - first;
+        };
+
+        if (p < end && *p == '-')
             ++p;
 
-        if (p == start)
+        const auto* integer = p;
+        const auto integerDigits = digits();
+        if (integerDigits == 0 || (integerDigits > 1 && *integer == '0'))
+            return false;
+
+        if (p < end && *p == '.')
+        {
+            ++p;
+            if (digits() == 0)
+                return false;
+        }
+
+        if (p < end && (*p == 'e' || *p == 'E'))
+        {
+            ++p;
+            if (p < end && (*p == '+' || *p == '-'))
+                ++p;
+            if (digits() == 0)
+                return false;
+        }
+
+        // "12abc" or "1-2" is no number.
+        if (p < end && (juce::CharacterFunctions::isLetterOrDigit (*p) || *p == '-' || *p == '+' || *p == '.'))
             return false;
 
         result = juce::String (start, static_cast<size_t> (p - start));
@@ -248,7 +281,8 @@ bool readMembersOf (const char* text, size_t size, bool makeText, const FlatJson
 
             name = in.decoded();
 
-            if (! in.take (':') || ! readValue (in, value, makeText))
+            // The framework refuses an empty member name.
+            if (name.empty() || ! in.take (':') || ! readValue (in, value, makeText))
                 return false;
 
             visit (name, value);

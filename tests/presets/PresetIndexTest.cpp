@@ -89,6 +89,18 @@ TEST (FlatJsonReader, ReadsFlatObjectsAndRefusesTheRest)
         { "unknown escape",        R"({"a": "\q"})",            false, nullptr },
         { "cut short",             R"({"a": "b)",               false, nullptr },
         { "an array",              R"(["a"])",                  false, nullptr },
+        { "numbers of the grammar", R"({"a": 0, "b": -0.5, "c": 12E+2, "d": 3e-7})", true, "a=0 b=-0.5 c=12E+2 d=3e-7" },
+        { "a lone minus",          R"({"a": -})",               false, nullptr },
+        { "a minus before space",  "{\"a\": -\t, \"b\": 1}",   false, nullptr },
+        { "two signs",             R"({"a": --1})",             false, nullptr },
+        { "inner minus",           R"({"a": 1-2})",             false, nullptr },
+        { "leading zero",          R"({"a": 01})",              false, nullptr },
+        { "bare point",            R"({"a": .5})",              false, nullptr },
+        { "point without digits",  R"({"a": 1.})",              false, nullptr },
+        { "exponent alone",        R"({"a": e5})",              false, nullptr },
+        { "exponent cut short",    R"({"a": 1e})",              false, nullptr },
+        { "empty member name",     R"({"": 1})",                false, nullptr },
+        { "letters after",         R"({"a": 1x})",              false, nullptr },
     };
 
     for (const auto& c : cases)
