@@ -2,6 +2,7 @@
 
 #include "dsp/SafeValue.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vlx::Delay
@@ -122,14 +123,34 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     const Frame* in = inputs[0];
     Frame* out = outputs[0];
 
-    for (int i = 0; i < numFrames; ++i)
+    // Runs: the modulation first, then each line over the whole run (the lines share no
+    // state, so the order per sample does not matter). Inputs are read before any output
+    // is written, so the buffers may be the same.
+    constexpr int maxRun = DelayModuleDSP<1>::maxRun;
+    float inputLeft[maxRun], inputRight[maxRun], modLeft[maxRun], modRight[maxRun], outputLeft[maxRun], outputRight[maxRun];
+    for (int start = 0; start < numFrames; start += maxRun)
     {
-        const float depth = modDepth.next();
-        const float m = (lfoModulation ? lfo.nextTriangle() : random.next()) * depth;
+        const int n = std::min (maxRun, numFrames - start);
+        for (int i = 0; i < n; ++i)
+        {
+            const float depth = modDepth.next();
+            const float m = (lfoModulation ? lfo.nextTriangle() : random.next()) * depth;
+            modLeft[i] = invertLeft ? -m : m;
+            modRight[i] = m;
 
-        // Non-finite input would sit in a 32 s line (and in the feedback loop): drop it.
-        out[i] (0) = left->processSample (finiteOrZero (in[i] (0)), invertLeft ? -m : m);
-        out[i] (1) = right->processSample (finiteOrZero (in[i] (1)), m);
+            // Non-finite input would sit in a 32 s line (and in the feedback loop): drop it.
+            inputLeft[i] = finiteOrZero (in[start + i] (0));
+            inputRight[i] = finiteOrZero (in[start + i] (1));
+        }
+
+        left->processRun (inputLeft, modLeft, outputLeft, n);
+        right->processRun (inputRight, modRight, outputRight, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            out[start + i] (0) = outputLeft[i];
+            out[start + i] (1) = outputRight[i];
+        }
     }
 }
 

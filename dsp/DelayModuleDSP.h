@@ -7,6 +7,7 @@
 #include "dsp/LinearRamp.h"
 #include "dsp/ModuleDSPBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vlx
@@ -177,6 +178,28 @@ public:
         }
     }
 
+    static constexpr int maxRun = 128;
+
+    // A run of samples with no delay modulation and size mode 0: output[i] is what
+    // processSample (input[i], chorus[i]) gives sample by sample, with the same arithmetic.
+    // Mode 5 computes positions and fade phases first, then reads the raw ring when the
+    // line's guard has settled.
+    void processRun (const float* input, const float* chorus, float* output, int numSamples) noexcept
+    {
+        if (delayType != crossfadingRead)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                output[i] = processSample (input[i], chorus[i]);
+            return;
+        }
+
+        for (int start = 0; start < numSamples; start += maxRun)
+        {
+            const int n = std::min (maxRun, numSamples - start);
+            crossfadingRun (input + start, chorus + start, output + start, n);
+        }
+    }
+
     // Current value of a parameter, by index in the parameter table.
     float getParameterValue (int index) const noexcept
     {
@@ -194,6 +217,119 @@ private:
     float grainSpan (float sizeMode) const noexcept
     {
         return std::min (2.0f * grainLength, grainLength + grainLengthScale * sizeMode);
+    }
+
+    // Mode 5 over n <= maxRun samples.
+    void crossfadingRun (const float* input, const float* chorus, float* output, int n) noexcept
+    {
+        delay.snap();
+        const float current = delay.current;
+        const float twice = 2.0f * current;
+        const float delayMod = 0.0f;
+        const float base = std::clamp (current + current * delayMod, 0.0f, twice);
+        const float maxPosition = static_cast<float> (line.size() - 1);
+
+        // First pass: the scalar laws (depth ramp, fade phase, heads, position smoother).
+        float previousPositions[maxRun], newPositions[maxRun], phases[maxRun];
+        float highest = 1.0f;
+        bool steady = true;
+        for (int i = 0; i < n; ++i)
+        {
+            modDepth.next();
+            const float position = std::min (twice, base + chorus[i] * std::min (modDepth.current, base));
+
+            xfadePhase += xfadeIncrement;
+            if (xfadePhase >= 1.0f)
+            {
+                xfadePhase -= 1.0f;
+                const float length = std::clamp (grainSpan (0.0f), 1.0f, maxPosition);
+                xfadeIncrement = 1.0f / length;
+                previousHead = newHead;
+                newHead = std::clamp (current, 1.0f, maxPosition);
+            }
+            const float y = smoothPosition (position - current);
+            const float pa = std::clamp (previousHead + y, 1.0f, maxPosition);
+            const float pb = std::clamp (newHead + y, 1.0f, maxPosition);
+            previousPositions[i] = pa;
+            newPositions[i] = pb;
+            phases[i] = xfadePhase;
+            highest = std::max (highest, std::max (pa, pb));
+            steady = steady && pa == previousPositions[0] && pb == pa;
+        }
+
+        // The farthest tap (n + 2 for a position n + f) must sound unfaded from the run's
+        // first write on; otherwise every tap takes the guarded read.
+        if (! line.isSettledOpen (static_cast<int> (highest) + 1))
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                line.write (input[i]);
+                float previous = 0.0f, next = 0.0f;
+                interpolatedReadPair (line, previousPositions[i], newPositions[i], previous, next, weightCache);
+                output[i] = phases[i] * next + (1.0f - phases[i]) * previous;
+            }
+            return;
+        }
+
+        float* const ring = line.data();
+        const int mask = line.getMask();
+        int index = line.getWriteIndex();
+
+        if (steady)
+        {
+            // Both heads on one position for the whole run: one set of weights.
+            const float p = previousPositions[0];
+            const int k = static_cast<int> (p) - 1;
+            const InterpolationWeights& w = weightCache.get (p - static_cast<float> (k + 1));
+            const float w0 = w.w[0], w1 = w.w[1], w2 = w.w[2], w3 = w.w[3], inverseSum = w.inverseSum;
+            for (int i = 0; i < n; ++i)
+            {
+                index = (index - 1) & mask;
+                ring[index] = input[i];
+                float sum = 0.0f;
+                sum += ring[(index + k) & mask] * w0;
+                sum += ring[(index + k + 1) & mask] * w1;
+                sum += ring[(index + k + 2) & mask] * w2;
+                sum += ring[(index + k + 3) & mask] * w3;
+                const float value = sum * inverseSum;
+                output[i] = phases[i] * value + (1.0f - phases[i]) * value;
+            }
+            line.finishRun (index, n);
+            return;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            index = (index - 1) & mask;
+            ring[index] = input[i];
+
+            const float pa = previousPositions[i], pb = newPositions[i];
+            const int na = static_cast<int> (pa), nb = static_cast<int> (pb);
+            const float fa = pa - static_cast<float> (na), fb = pb - static_cast<float> (nb);
+            const InterpolationWeights& wa = weightCache.get (fa);
+            float previous, next;
+            if (pa == pb)
+            {
+                float sum = 0.0f;
+                for (int j = 0; j < 4; ++j)
+                    sum += ring[(index + na - 1 + j) & mask] * wa.w[static_cast<std::size_t> (j)];
+                previous = next = sum * wa.inverseSum;
+            }
+            else
+            {
+                const InterpolationWeights wb = fb == fa ? wa : InterpolationWeights (fb);
+                float sumA = 0.0f, sumB = 0.0f;
+                for (int j = 0; j < 4; ++j)
+                {
+                    sumA += ring[(index + na - 1 + j) & mask] * wa.w[static_cast<std::size_t> (j)];
+                    sumB += ring[(index + nb - 1 + j) & mask] * wb.w[static_cast<std::size_t> (j)];
+                }
+                previous = sumA * wa.inverseSum;
+                next = sumB * wb.inverseSum;
+            }
+            output[i] = phases[i] * next + (1.0f - phases[i]) * previous;
+        }
+        line.finishRun (index, n);
     }
 
     // y = B (x + x1) - A y1 with A = 2B - 1, written as y1 + B (x + x1 - 2 y1) and kept in

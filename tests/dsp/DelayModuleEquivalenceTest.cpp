@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 TEST (DelayModuleEquivalence, EveryReadModeMatchesTheReferenceExactly)
 {
@@ -63,5 +65,86 @@ TEST (DelayModuleEquivalence, EveryReadModeMatchesTheReferenceExactly)
             maxDifference = std::max (maxDifference, (double) std::abs (a - b));
         }
         EXPECT_EQ (maxDifference, 0.0) << c.name;
+    }
+}
+
+// The run form (what the stereo echo calls) against the reference sample by sample, over odd
+// and whole-chunk block sizes, with the settings moved between blocks: time jumps, modulation
+// depth, mode switches and a line reset, so the settled fast loops are entered and left.
+TEST (DelayModuleEquivalence, RunFormMatchesTheReferenceAcrossBlockSizesAndMovingSettings)
+{
+    struct Case
+    {
+        const char* name;
+        float type, slew, modulationMs, chorusHz, grainMs;
+        bool jumps, switchesModes;
+    };
+    const Case cases[] = {
+        { "standard steady, jumping", 5, 0, 10, 0, 100, true, false },
+        { "standard modulated, jumping", 5, 0, 10, 0.7f, 100, true, false },
+        { "standard short crossfade", 5, 0, 4, 3.0f, 3, true, false },
+        { "modes switching", 5, 0.5f, 20, 0.4f, 50, true, true },
+    };
+    constexpr double sr = 48000.0;
+    constexpr int length = 3 * 48000;
+    for (const int blockSize : { 1, 7, 128, 1000 })
+    {
+        for (const auto& c : cases)
+        {
+            vlx::DelayModuleDSP<1> optimised (sr);
+            reference::DelayModuleDSP<1> slow (sr);
+            const auto configure = [&] (auto& m, float type, float ms, float modulationMs) {
+                m.setDelayType (type);
+                m.setGrainSize (c.grainMs);
+                m.setModAmount (modulationMs);
+                m.setSlewRate (c.slew);
+                m.setDelayAmount (ms);
+            };
+            configure (optimised, c.type, 250.0f, c.modulationMs);
+            configure (slow, c.type, 250.0f, c.modulationMs);
+            optimised.snapDelay();
+            slow.snapDelay();
+
+            juce::Random random (23);
+            std::vector<float> input (length), chorus (length), fast (length);
+            for (int i = 0; i < length; ++i)
+            {
+                input[(size_t) i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+                chorus[(size_t) i] = c.chorusHz > 0.0f ? std::sin (6.2831853f * c.chorusHz * (float) i / (float) sr) : 0.0f;
+            }
+
+            const float modes[] = { 5, 4, 0, 5 };
+            int nextEdit = 17001, edits = 0;
+            int mismatches = 0;
+            for (int start = 0; start < length; start += blockSize)
+            {
+                const int n = std::min (blockSize, length - start);
+                if (start >= nextEdit)
+                {
+                    ++edits;
+                    nextEdit += 17001;
+                    if (edits == 5)
+                    {
+                        optimised.resetLine();
+                        slow.resetLine();
+                    }
+                    else if (c.jumps)
+                    {
+                        const float type = c.switchesModes ? modes[edits % 4] : c.type;
+                        const float ms = 1.0f + 400.0f * random.nextFloat();
+                        const float depth = (edits % 3) * c.modulationMs;
+                        configure (optimised, type, ms, depth);
+                        configure (slow, type, ms, depth);
+                    }
+                }
+                optimised.processRun (input.data() + start, chorus.data() + start, fast.data() + start, n);
+                for (int i = start; i < start + n; ++i)
+                {
+                    const float b = slow.processSample (input[(size_t) i], chorus[(size_t) i]);
+                    mismatches += fast[(size_t) i] == b ? 0 : 1;
+                }
+            }
+            EXPECT_EQ (mismatches, 0) << c.name << ", block " << blockSize;
+        }
     }
 }
