@@ -231,7 +231,7 @@ private:
 
         // First pass: the scalar laws (depth ramp, fade phase, heads, position smoother).
         float previousPositions[maxRun], newPositions[maxRun], phases[maxRun];
-        float highest = 1.0f;
+        float highest = 1.0f, lowest = maxPosition;
         bool steady = true;
         for (int i = 0; i < n; ++i)
         {
@@ -254,13 +254,60 @@ private:
             newPositions[i] = pb;
             phases[i] = xfadePhase;
             highest = std::max (highest, std::max (pa, pb));
+            lowest = std::min (lowest, std::min (pa, pb));
             steady = steady && pa == previousPositions[0] && pb == pa;
         }
 
+        float* const ring = line.data();
+        const int mask = line.getMask();
+        int index = line.getWriteIndex();
+
         // The farthest tap (n + 2 for a position n + f) must sound unfaded from the run's
-        // first write on; otherwise every tap takes the guarded read.
+        // first write on for the loops below.
         if (! line.isSettledOpen (static_cast<int> (highest) + 1))
         {
+            if (line.isSilentFor (static_cast<int> (lowest) - 1, n))
+            {
+                // Nothing written since the reset sounds yet: silence, as the guarded reads give.
+                for (int i = 0; i < n; ++i)
+                {
+                    index = (index - 1) & mask;
+                    ring[index] = input[i];
+                    output[i] = 0.0f;
+                }
+                line.finishRun (index, n);
+                return;
+            }
+
+            if (line.isOpenAfterWrite (static_cast<int> (highest) + 2))
+            {
+                // Every tap open, the fade still rising: the guarded reads' steps, in their order.
+                auto fade = line.getOpenFade();
+                for (int i = 0; i < n; ++i)
+                {
+                    index = (index - 1) & mask;
+                    ring[index] = input[i];
+
+                    const float pa = previousPositions[i], pb = newPositions[i];
+                    const int na = static_cast<int> (pa), nb = static_cast<int> (pb);
+                    const float fa = pa - static_cast<float> (na), fb = pb - static_cast<float> (nb);
+                    const InterpolationWeights& wa = weightCache.get (fa);
+                    const InterpolationWeights wb = fb == fa ? wa : InterpolationWeights (fb);
+                    float sumA = 0.0f, sumB = 0.0f;
+                    for (int j = 0; j < 4; ++j)
+                    {
+                        sumA += fade.apply (ring[(index + na - 1 + j) & mask]) * wa.w[static_cast<std::size_t> (j)];
+                        sumB += fade.apply (ring[(index + nb - 1 + j) & mask]) * wb.w[static_cast<std::size_t> (j)];
+                    }
+                    const float previous = sumA * wa.inverseSum;
+                    const float next = sumB * wb.inverseSum;
+                    output[i] = phases[i] * next + (1.0f - phases[i]) * previous;
+                }
+                line.setFade (fade);
+                line.finishRun (index, n);
+                return;
+            }
+
             for (int i = 0; i < n; ++i)
             {
                 line.write (input[i]);
@@ -270,10 +317,6 @@ private:
             }
             return;
         }
-
-        float* const ring = line.data();
-        const int mask = line.getMask();
-        int index = line.getWriteIndex();
 
         if (steady)
         {

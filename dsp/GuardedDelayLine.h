@@ -91,6 +91,49 @@ public:
                && writtenCount > static_cast<std::uint64_t> (k) + static_cast<std::uint64_t> (guardSamples);
     }
 
+    // True when every tap from offset k on stays shut for the next `writes` writes and the
+    // fade rests at silence: `read` would give zero and leave the fade state as it is.
+    bool isSilentFor (int k, int writes) const noexcept
+    {
+        return fadeGain == 0.0f && fadeTarget == 0.0f
+               && writtenCount + static_cast<std::uint64_t> (writes)
+                      <= static_cast<std::uint64_t> (k) + static_cast<std::uint64_t> (guardSamples);
+    }
+
+    // True when every tap up to offset k is open after the next write, whatever the fade.
+    bool isOpenAfterWrite (int k) const noexcept
+    {
+        return writtenCount + 1 > static_cast<std::uint64_t> (k) + static_cast<std::uint64_t> (guardSamples);
+    }
+
+    // The fade of `read` on an open tap, for a tight loop that keeps the state in locals:
+    // the same steps, handed back with `setFade`.
+    struct OpenFade
+    {
+        float gain, target, coefficient;
+
+        float apply (float value) noexcept
+        {
+            if (gain == 1.0f)
+            {
+                target = 1.0f;
+                return value;
+            }
+            target = 1.0f;
+            gain += (target - gain) * coefficient;
+            if (std::abs (gain - target) < 1.0e-4f)
+                gain = target;
+            return value * gain;
+        }
+    };
+
+    OpenFade getOpenFade() const noexcept { return { fadeGain, fadeTarget, fadeCoefficient }; }
+    void setFade (const OpenFade& fade) noexcept
+    {
+        fadeGain = fade.gain;
+        fadeTarget = fade.target;
+    }
+
     // Direct access for a tight loop over settled taps: write at (index - 1) & mask, read
     // tap k at (index + k) & mask, then hand back the index and the number written.
     T* data() noexcept { return buffer.data(); }
