@@ -233,7 +233,59 @@ private:
         float previousPositions[maxRun], newPositions[maxRun], phases[maxRun];
         float highest = 1.0f, lowest = maxPosition;
         bool steady = true;
-        for (int i = 0; i < n; ++i)
+
+        // At rest (depth on its target, no chorus, smoother at zero) every position is the
+        // delay itself and the smoother stays at zero: only the fade phase and heads move.
+        bool resting = modDepth.current == modDepth.target && smoothedPosition == 0.0 && previousPositionInput == 0.0
+                       && std::min (twice, base + 0.0f * std::min (modDepth.current, base)) - current == 0.0f;
+        for (int i = 0; i < n && resting; ++i)
+            resting = chorus[i] == 0.0f;
+
+        if (resting)
+        {
+            const float y = static_cast<float> (smoothedPosition);
+            const float firstPrevious = previousHead, firstNew = newHead;
+            bool moved = false;
+            for (int i = 0; i < n; ++i)
+            {
+                xfadePhase += xfadeIncrement;
+                if (xfadePhase >= 1.0f)
+                {
+                    xfadePhase -= 1.0f;
+                    const float length = std::clamp (grainSpan (0.0f), 1.0f, maxPosition);
+                    xfadeIncrement = 1.0f / length;
+                    previousHead = newHead;
+                    newHead = std::clamp (current, 1.0f, maxPosition);
+                    moved = true;
+                }
+                previousPositions[i] = std::clamp (previousHead + y, 1.0f, maxPosition);
+                newPositions[i] = std::clamp (newHead + y, 1.0f, maxPosition);
+                phases[i] = xfadePhase;
+            }
+            // The input the smoother saw last (its sign of zero included).
+            previousPositionInput = static_cast<double> (
+                std::min (twice, base + chorus[n - 1] * std::min (modDepth.current, base)) - current);
+
+            if (! moved)
+            {
+                const float pa = std::clamp (firstPrevious + y, 1.0f, maxPosition);
+                const float pb = std::clamp (firstNew + y, 1.0f, maxPosition);
+                highest = std::max (highest, std::max (pa, pb));
+                lowest = std::min (lowest, std::min (pa, pb));
+                steady = pa == pb;
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const float pa = previousPositions[i], pb = newPositions[i];
+                    highest = std::max (highest, std::max (pa, pb));
+                    lowest = std::min (lowest, std::min (pa, pb));
+                    steady = steady && pa == previousPositions[0] && pb == pa;
+                }
+            }
+        }
+        else for (int i = 0; i < n; ++i)
         {
             modDepth.next();
             const float position = std::min (twice, base + chorus[i] * std::min (modDepth.current, base));
