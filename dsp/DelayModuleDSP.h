@@ -393,6 +393,40 @@ private:
             return;
         }
 
+        bool shared = true;
+        for (int i = 0; i < n; ++i)
+            shared = shared && previousPositions[i] == newPositions[i];
+
+        if (shared)
+        {
+            // Both heads together, the position moving (modulation): the weights of the
+            // whole run first, then the reads.
+            int taps[maxRun];
+            float fractions[maxRun], w0[maxRun], w1[maxRun], w2[maxRun], w3[maxRun], inverseSums[maxRun];
+            for (int i = 0; i < n; ++i)
+            {
+                const int k = static_cast<int> (previousPositions[i]);
+                taps[i] = k - 1;
+                fractions[i] = previousPositions[i] - static_cast<float> (k);
+            }
+            interpolationWeightsRun (fractions, n, w0, w1, w2, w3, inverseSums);
+            for (int i = 0; i < n; ++i)
+            {
+                index = (index - 1) & mask;
+                ring[index] = input[i];
+                const int k = index + taps[i];
+                float sum = 0.0f;
+                sum += ring[k & mask] * w0[i];
+                sum += ring[(k + 1) & mask] * w1[i];
+                sum += ring[(k + 2) & mask] * w2[i];
+                sum += ring[(k + 3) & mask] * w3[i];
+                const float value = sum * inverseSums[i];
+                output[i] = phases[i] * value + (1.0f - phases[i]) * value;
+            }
+            line.finishRun (index, n);
+            return;
+        }
+
         for (int i = 0; i < n; ++i)
         {
             index = (index - 1) & mask;

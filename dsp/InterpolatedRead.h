@@ -74,6 +74,58 @@ struct InterpolationWeightCache
     }
 };
 
+// Weights for a run of fractions, one array per tap: the values InterpolationWeights (f[i])
+// gives, with the same operations, in one loop over the run without the cache's compare and
+// copy; the rare tap that sits on a sample is redone alone.
+inline void interpolationWeightsRun (const float* f, int n, float* w0, float* w1, float* w2, float* w3,
+                                     float* inverseSum) noexcept
+{
+    constexpr float pi = InterpolationWeights::pi;
+    constexpr float centre = 1.0e-4f / pi;
+    int anyOnSample = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = f[i];
+        const float s = fastSin (pi * x);
+        const float halfSin = fastSin (0.5f * pi * x);
+        const float halfCos = fastCos (0.5f * pi * x);
+        const float t0 = x + 1.0f, t1 = x, t2 = x - 1.0f, t3 = x - 2.0f;
+        const float n0 = -s * (0.5f - 0.5f * halfSin);
+        const float n1 = s * (0.5f + 0.5f * halfCos);
+        const float n2 = -s * (0.5f + 0.5f * halfSin);
+        const float n3 = s * (0.5f - 0.5f * halfCos);
+        anyOnSample |= static_cast<int> (std::abs (t1) <= centre) | static_cast<int> (std::abs (t2) <= centre);
+
+        const float p01 = t0 * t1, p23 = t2 * t3;
+        const float r = 1.0f / (pi * p01 * p23);
+        const float a = n0 * t1 * p23 * r;
+        const float b = n1 * t0 * p23 * r;
+        const float c = n2 * t3 * p01 * r;
+        const float d = n3 * t2 * p01 * r;
+        w0[i] = a;
+        w1[i] = b;
+        w2[i] = c;
+        w3[i] = d;
+        inverseSum[i] = 1.0f / (a + b + c + d);
+    }
+
+    if (anyOnSample != 0)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (std::abs (f[i]) <= centre || std::abs (f[i] - 1.0f) <= centre)
+            {
+                const InterpolationWeights w (f[i]);
+                w0[i] = w.w[0];
+                w1[i] = w.w[1];
+                w2[i] = w.w[2];
+                w3[i] = w.w[3];
+                inverseSum[i] = w.inverseSum;
+            }
+        }
+    }
+}
+
 // Interpolated read at a position p >= 1 (callers clamp).
 inline float interpolatedRead (GuardedDelayLine<float>& line, float p) noexcept
 {

@@ -148,3 +148,25 @@ TEST (DelayModuleEquivalence, RunFormMatchesTheReferenceAcrossBlockSizesAndMovin
         }
     }
 }
+
+// The run form of the weights against one set at a time, on and near the taps (where the
+// single form takes its other branch) and across the fraction range.
+TEST (DelayModuleEquivalence, WeightsOfARunMatchOneSetAtATime)
+{
+    std::vector<float> fractions { 0.0f, 1.0e-7f, 3.0e-5f, 3.3e-5f, 0.25f, 0.5f, 0.9999f, 1.0f - 3.0e-5f, 1.0f - 1.0e-7f };
+    juce::Random random (5);
+    while (fractions.size() < 128)
+        fractions.push_back (random.nextFloat());
+
+    const int n = (int) fractions.size();
+    std::vector<float> w0 (fractions.size()), w1 (w0), w2 (w0), w3 (w0), inverseSum (w0);
+    vlx::interpolationWeightsRun (fractions.data(), n, w0.data(), w1.data(), w2.data(), w3.data(), inverseSum.data());
+    for (int i = 0; i < n; ++i)
+    {
+        const vlx::InterpolationWeights single (fractions[(size_t) i]);
+        const float run[] = { w0[(size_t) i], w1[(size_t) i], w2[(size_t) i], w3[(size_t) i] };
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ (run[j], single.w[(size_t) j]) << "fraction " << fractions[(size_t) i] << ", tap " << j;
+        EXPECT_EQ (inverseSum[(size_t) i], single.inverseSum) << "fraction " << fractions[(size_t) i];
+    }
+}
