@@ -6,9 +6,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vlx::Dynamics
 {
+namespace
+{
+    // The gain for a key level (the envelope is non-negative; abs keeps a raw audio key from
+    // reaching a NaN).
+    inline float gainFor (const GainCurve& curve, float key) noexcept
+    {
+        // 20 log10 through the bounded-error log2 (below 1e-5 dB at any usual level).
+        float x = 6.02059991f * approxLog2 (key);
+        x = x < 400.0f ? x : 400.0f; // also catches NaN
+        const float y = curve.outputLevel (x);
+        // 10^((y - x) / 20); the limits keep fastExp2 inside its valid range.
+        return fastExp2 (clampOrLow ((y - x) * 0.1660964f, -126.0f, 126.0f));
+    }
+} // namespace
+
 template <typename T, int Channels, int Width>
 Algorithm<T, Channels, Width>::Algorithm() noexcept
 {
@@ -56,6 +72,34 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     const bool resting = rampRests (threshold) && poleRests (lowerSlope) && poleRests (upperSlope) && rampRests (knee)
                          && rampRests (makeup) && std::equal (currents, currents + 5, curveValues);
 
+    if (resting && curve.isUnitSlope())
+    {
+        // Unit gain up to the rounding of the curve's own arithmetic (below 1e-5 of the signal).
+        if (out != audio)
+            std::copy (audio, audio + numFrames, out);
+        return;
+    }
+
+    const float ceiling = resting ? curve.exactIdentityCeiling() : -std::numeric_limits<float>::infinity();
+    if (ceiling > -std::numeric_limits<float>::infinity())
+    {
+        // Keys at or below this level give x <= ceiling through approxLog2 (its error is far
+        // inside the 0.01 dB margin), where the curve returns x and the gain is fastExp2 (0) = 1.
+        const float limit = ceiling >= 400.0f ? std::numeric_limits<float>::max()
+                                              : static_cast<float> (std::exp2 (static_cast<double> (ceiling - 0.01f) / 6.02059991));
+        for (int i = 0; i < numFrames; ++i)
+        {
+            Frame gain;
+            for (int c = 0; c < Channels; ++c)
+            {
+                const float key = std::abs (envelope[i] (c)) + 1.0e-10f;
+                gain (c) = key <= limit ? 1.0f : gainFor (curve, key);
+            }
+            out[i] = audio[i] * gain;
+        }
+        return;
+    }
+
     for (int i = 0; i < numFrames; ++i)
     {
         if (! resting)
@@ -70,15 +114,7 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
 
         Frame gain;
         for (int c = 0; c < Channels; ++c)
-        {
-            // The envelope is non-negative; abs keeps a raw audio key from reaching a NaN.
-            // 20 log10 through the bounded-error log2 (below 1e-5 dB at any usual level).
-            float x = 6.02059991f * approxLog2 (std::abs (envelope[i] (c)) + 1.0e-10f);
-            x = x < 400.0f ? x : 400.0f; // also catches NaN
-            const float y = curve.outputLevel (x);
-            // 10^((y - x) / 20); the limits keep fastExp2 inside its valid range.
-            gain (c) = fastExp2 (clampOrLow ((y - x) * 0.1660964f, -126.0f, 126.0f));
-        }
+            gain (c) = gainFor (curve, std::abs (envelope[i] (c)) + 1.0e-10f);
         out[i] = audio[i] * gain;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vlx::Dynamics
 {
@@ -41,6 +42,14 @@ GainCurve GainCurve::make (float thresholdDb, float lowerSlope, float upperSlope
         c.bend = c.upper < c.lower ? 1.0f : -1.0f;
     }
     return c;
+}
+
+float GainCurve::exactIdentityCeiling() const noexcept
+{
+    // x - 0 == x, x * 1 == x and 0 + x == x hold exactly for every float.
+    if (lower != 1.0f || threshold != 0.0f || corner != 0.0f)
+        return -std::numeric_limits<float>::infinity();
+    return upper == 1.0f ? std::numeric_limits<float>::infinity() : kneeStart;
 }
 
 float GainCurve::outputLevel (float x) const noexcept

@@ -16,6 +16,15 @@ public:
     float outputLevel (float inputDb) const noexcept;
 
     float getKneeStart() const noexcept { return kneeStart; }
+
+    // Input level in dB at or below which outputLevel(x) returns x bit for bit (unit lower
+    // slope through 0 dB with no make-up); -infinity when there is none, +infinity when the
+    // whole curve is that identity.
+    float exactIdentityCeiling() const noexcept;
+
+    // Both slopes 1 and no make-up: the output equals the input up to the rounding of
+    // (x - threshold) + threshold, a few millionths of a dB.
+    bool isUnitSlope() const noexcept { return lower == 1.0f && upper == 1.0f && corner == threshold; }
     float getKneeEnd() const noexcept { return kneeEnd; }
 
 private:

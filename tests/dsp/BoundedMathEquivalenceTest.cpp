@@ -86,3 +86,58 @@ TEST (BoundedMath, DynamicsMatchesItsReference)
         EXPECT_LT (worst, bound) << "threshold " << c.threshold;
     }
 }
+
+// The resting shortcuts of the dynamics stage: a curve that is the identity below its knee
+// (the compressor with no amount) must pass keys below the knee bit for bit, as the reference
+// does, and match it within the bound above; a unit-slope curve
+// with a threshold (the ducker with no amount) within the bound; blocks switch between the
+// settings, so glides leave and re-enter the resting paths.
+TEST (BoundedMath, DynamicsRestingPathsMatchTheReference)
+{
+    struct Case
+    {
+        float threshold, lower, upper, knee, makeup;
+    };
+    const Case schedule[] = { { 0.0f, 1.0f, 1.0f / 7.0f, 12.0f, 0.0f }, { -40.0f, 1.0f, 1.0f, 12.0f, 0.0f },
+                              { -15.0f, 1.0f, 1.0f / 7.0f, 12.0f, 4.5f }, { 0.0f, 1.0f, 1.0f / 7.0f, 12.0f, 0.0f },
+                              { 0.0f, 1.0f, 1.0f, 0.0f, 0.0f }, { -50.0f, 1.5f, 1.0f, 12.0f, 0.0f } };
+    const auto audio = testSignal (6 * 24000);
+    std::vector<Frame> key (audio.size());
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = audio[i].abs() + Frame (1.0e-7f, 0.0f);
+
+    vlx::Dynamics::Algorithm<float, 2, 1> fast;
+    reference::dynamics::Algorithm<float, 2, 1> slow;
+    vlx::Dynamics::DspMeters m;
+    reference::dynamics::DspMeters n;
+    std::vector<Frame> a (128), b (128);
+    double worst[6] {};
+    int inexactBelowKnee = 0;
+    for (std::size_t pos = 0; pos < audio.size(); pos += 128)
+    {
+        const auto index = pos / 24000;
+        const auto& c = schedule[index];
+        vlx::Dynamics::DspParameters<float, 2, 1> p { c.threshold, c.lower, c.upper, c.knee, c.makeup };
+        reference::dynamics::DspParameters<float, 2, 1> r { c.threshold, c.lower, c.upper, c.knee, c.makeup };
+        const Frame* inputs[] = { audio.data() + pos, key.data() + pos };
+        Frame* fastOut[] = { a.data() };
+        Frame* slowOut[] = { b.data() };
+        fast.process (p, m, 128, inputs, fastOut, nullptr, pos == 0);
+        slow.process (r, n, 128, inputs, slowOut, nullptr, pos == 0);
+        for (int i = 0; i < 128; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto k = pos + (std::size_t) i;
+                worst[index] = std::max (worst[index], relativeError (a[(std::size_t) i] (ch), b[(std::size_t) i] (ch), 1.0e-6));
+                if (index == 0 && key[k] (ch) < 0.3f && (a[(std::size_t) i] (ch) != audio[k] (ch) || b[(std::size_t) i] (ch) != audio[k] (ch)))
+                    ++inexactBelowKnee;
+            }
+    }
+    EXPECT_EQ (inexactBelowKnee, 0) << "keys below the knee (-8.5 dB) pass the input unchanged";
+    EXPECT_LT (worst[0], bound) << "identity below the knee, from a snap";
+    EXPECT_LT (worst[1], 1.0e-5) << "unit slopes with a threshold";
+    EXPECT_LT (worst[2], bound) << "compressing";
+    EXPECT_LT (worst[3], bound) << "back to the identity below the knee, through the glide";
+    EXPECT_LT (worst[4], bound) << "identity everywhere";
+    EXPECT_LT (worst[5], bound) << "an expander";
+}

@@ -233,6 +233,26 @@ TEST (Dynamics, ProcessingAllocatesNothing)
     EXPECT_EQ (violations, 0);
 }
 
+// The resting shortcuts (identity below the knee, unit slopes) allocate nothing either.
+TEST (Dynamics, RestingCurvesAllocateNothing)
+{
+    Algorithm dynamics;
+    vlx::Dynamics::DspMeters meters;
+    std::vector<Frame> audio (128, Frame (0.5f, -0.5f)), key (128, Frame (0.9f, 0.01f)), out (128);
+    const Frame* inputs[] = { audio.data(), key.data() };
+    Frame* outputs[] = { out.data() };
+
+    int violations = -1;
+    {
+        NoAllocationScope scope;
+        for (auto p : { curve (0.0f, 1.0f, 1.0f / 7.0f, 12.0f, 0.0f), curve (-40.0f, 1.0f, 1.0f, 12.0f, 0.0f) })
+            for (int block = 0; block < 16; ++block)
+                dynamics.process (p, meters, 128, inputs, outputs, nullptr, block == 0);
+        violations = scope.violations();
+    }
+    EXPECT_EQ (violations, 0);
+}
+
 TEST (Dynamics, EffectHasTwoInputsAndItsName)
 {
     using Mapper = graphharness::CopyMapper<vlx::Dynamics::ProcessorParameters<float, 2, 1>, Parameters>;
