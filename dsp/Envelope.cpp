@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 namespace vlx::Envelope
 {
@@ -75,6 +76,28 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
 
     float lastFrequency = -1.0f, b0 = 1.0f, a1 = -1.0f;
 
+    // The detector's power |y|^q only matters when it beats the decaying hold, release * held.
+    // heldPower tracks held^(1/q) in double: exact at every 128th frame, then within the
+    // rounding of the hold's own steps. |y| at or below powerLimit * heldPower proves
+    // |y|^q <= (1 - 1e-4) release * held, far beyond powf's rounding and that drift, so the
+    // max picks release * held exactly as it would have and the power is not taken. A power
+    // out of double's range is NaN, which never proves anything.
+    const bool powered = q != 1.0f;
+    const double inverseQ = 1.0 / static_cast<double> (q);
+    const double releasePower = powered ? std::pow (static_cast<double> (release), inverseQ) : 0.0;
+    const double powerLimit = powered ? releasePower * std::pow (1.0 - 1.0e-4, inverseQ) : 0.0;
+    double heldPower[Channels] {};
+    const auto syncHeldPower = [&]
+    {
+        for (int c = 0; c < Channels; ++c)
+        {
+            const double h = std::pow (static_cast<double> (held (c)), inverseQ);
+            heldPower[c] = std::isfinite (h) ? h : std::numeric_limits<double>::quiet_NaN();
+        }
+    };
+    if (powered)
+        syncHeldPower();
+
     for (int i = 0; i < numFrames; ++i)
     {
         const float e = exponent.next();
@@ -103,9 +126,30 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         x1 = x;
         y1 = y;
 
-        const Frame z = q == 1.0f ? Frame (y.abs()) : Frame (y.abs().pow (q));
-
-        held = z.max (release * held);
+        if (powered)
+        {
+            Frame z;
+            bool computed[Channels];
+            for (int c = 0; c < Channels; ++c)
+            {
+                const float a = std::abs (y (c));
+                computed[c] = ! (static_cast<double> (a) <= powerLimit * heldPower[c]);
+                // 0 loses the max to release * held, as the skipped power would have.
+                z (c) = computed[c] ? std::pow (a, q) : 0.0f;
+            }
+            const Frame decayed = release * held;
+            held = z.max (decayed);
+            // A NaN power sets a NaN hold, and with it a NaN heldPower.
+            for (int c = 0; c < Channels; ++c)
+                heldPower[c] = computed[c] && ! (z (c) <= decayed (c)) ? static_cast<double> (std::abs (y (c)))
+                                                                        : heldPower[c] * releasePower;
+            if ((i & 127) == 127)
+                syncHeldPower();
+        }
+        else
+        {
+            held = y.abs().max (release * held);
+        }
         level = held + attack * (level - held);
 
         Frame detected;
