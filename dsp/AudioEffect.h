@@ -96,6 +96,10 @@ public:
     {
         jassert (parameters != nullptr);
 
+        // processImpl reads its inputs right after pulling them.
+        for (auto& in : this->inputs)
+            in.readsInPlace = true;
+
         if (parameters != nullptr)
             parameters->createParameters (name);
     }
@@ -156,7 +160,7 @@ public:
         }
 
         for (size_t k = 0; k < this->inputs.size(); ++k)
-            inputPointers[k] = this->inputs[k].buffer.data() + startFrame;
+            inputPointers[k] = this->inputs[k].frames (startFrame);
 
         outputPointers[0] = this->outputs.front().buffer.data() + startFrame;
 

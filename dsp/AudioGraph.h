@@ -193,6 +193,7 @@ public:
 
             auto* destination = buffer.data() + startFrame;
             const auto rate = static_cast<float> (sampleRate);
+            inPlace = nullptr;
 
             if (connections.size() == 1)
             {
@@ -200,14 +201,17 @@ public:
                 c->owner->process (sampleRate, numFrames, startFrame, context, blockId, refresh);
                 c->owner->getBands (rate, c->bands);
 
-                if (startFrame + numFrames <= c->getBufferSize())
-                    std::copy_n (c->buffer.data() + startFrame, numFrames, destination);
-                else
+                if (startFrame + numFrames > c->getBufferSize())
                     std::fill_n (destination, numFrames, Frame::Zero());
+                else if (readsInPlace && c->owner != this->owner)
+                    inPlace = c->buffer.data();
+                else
+                    std::copy_n (c->buffer.data() + startFrame, numFrames, destination);
             }
             else
             {
-                std::fill_n (destination, numFrames, Frame::Zero());
+                // The first contribution is copied rather than added to zeros.
+                bool written = false;
 
                 for (auto* c : connections)
                 {
@@ -217,10 +221,17 @@ public:
                     if (startFrame + numFrames <= c->getBufferSize())
                     {
                         const auto* source = c->buffer.data() + startFrame;
-                        for (int i = 0; i < numFrames; ++i)
-                            destination[i] += source[i];
+                        if (written)
+                            for (int i = 0; i < numFrames; ++i)
+                                destination[i] += source[i];
+                        else
+                            std::copy_n (source, numFrames, destination);
+                        written = true;
                     }
                 }
+
+                if (! written)
+                    std::fill_n (destination, numFrames, Frame::Zero());
             }
 
             const auto firstWithBands = std::find_if (connections.begin(), connections.end(),
@@ -231,7 +242,22 @@ public:
                 bands.assign ((*firstWithBands)->bands.begin(), (*firstWithBands)->bands.end());
         }
 
+        // The frames of the last pull, from startFrame on: the upstream output itself when
+        // this port reads in place, else this port's buffer.
+        const Frame* frames (int startFrame) const noexcept
+        {
+            return (inPlace != nullptr ? inPlace : buffer.data()) + startFrame;
+        }
+
         std::vector<OutputPort*> connections;
+
+        // A port with one connection may read its upstream output in place instead of copying
+        // it; its own buffer then keeps older frames. The owner sets this before the first pull
+        // and reads through frames(), before anything upstream runs again.
+        bool readsInPlace = false;
+
+    private:
+        const Frame* inPlace = nullptr;
     };
 
     //==============================================================================

@@ -1,5 +1,8 @@
 #include "dsp/AudioGraph.h"
 #include "dsp/ChannelMixer.h"
+#include "dsp/Dynamics.h"
+#include "dsp/Envelope.h"
+#include "dsp/Sievon.h"
 #include "dsp/Gain.h"
 #include "dsp/Mix.h"
 #include "GraphHarness.h"
@@ -694,4 +697,59 @@ TEST (AudioGraph, PullingAPreparedGraphAllocatesNothing)
             ASSERT_TRUE (std::isfinite (buffer.left[n]) && std::isfinite (buffer.right[n])) << "frame " << n;
         EXPECT_NE (buffer.left.back(), 0.0f);
     }
+}
+
+// Effects read a single upstream output in place instead of copying it; the output must be
+// the same, bit for bit, as with copies: through a chain, a side chain, a port that sums two
+// connections and a feedback connection (read while its source is still upstream in the pull).
+TEST (AudioGraph, ReadingInPlaceMatchesCopying)
+{
+    using FilterMapper = graphharness::CopyMapper<vlx::Sievon::ProcessorParameters<float, 2, 1>, vlx::Sievon::DspParameters<float, 2, 1>>;
+    using EnvelopeMapper = graphharness::CopyMapper<vlx::Envelope::ProcessorParameters<float, 2, 1>, vlx::Envelope::DspParameters<float, 2, 1>>;
+    using DynamicsMapper = graphharness::CopyMapper<vlx::Dynamics::ProcessorParameters<float, 2, 1>, vlx::Dynamics::DspParameters<float, 2, 1>>;
+
+    const auto render = [] (bool inPlace)
+    {
+        auto lowpass = std::make_shared<FilterMapper>(), loop = std::make_shared<FilterMapper>();
+        lowpass->next = { true, 3000.0f, 0.9f, -100.0f, 0.0f };
+        loop->next = { true, 800.0f, 0.5f, 0.0f, -50.0f };
+        auto envelopeMapper = std::make_shared<EnvelopeMapper>();
+        envelopeMapper->next = { 1, 5.0f, 80.0f, 6.7f, 0.0f, 0.0f };
+        auto dynamicsMapper = std::make_shared<DynamicsMapper>();
+        dynamicsMapper->next = { -20.0f, 1.0f, 0.25f, 6.0f, 3.0f };
+
+        Graph graph;
+        vlx::Sievon::Effect<float, 2, 1> a ("A", lowpass), b ("B", lowpass), f ("F", loop);
+        vlx::Envelope::Effect<float, 2, 1> e ("E", envelopeMapper);
+        vlx::Dynamics::Effect<float, 2, 1> d ("D", dynamicsMapper);
+        connect (graph.mainInput, a);
+        connect (f, a); // A sums the input and the loop
+        connect (a, d, 0);
+        connect (graph.mainInput, e);
+        connect (e, d, 1);
+        connect (d, b);
+        connect (b, f); // feedback, one cycle late
+        connect (b, graph.outputNode);
+        for (auto* node : std::initializer_list<Graph::StereoNode*> { &a, &b, &f, &e, &d })
+            for (auto& in : node->inputs)
+                in.readsInPlace = inPlace;
+        EXPECT_TRUE (graph.prepare (48000.0f));
+
+        auto buffer = ramp (6000);
+        juce::Random random (5);
+        for (size_t i = 0; i < buffer.size(); ++i)
+        {
+            buffer.left[i] = 0.8f * (2.0f * random.nextFloat() - 1.0f);
+            buffer.right[i] = 0.5f * std::sin (0.01f * (float) i);
+        }
+        graphharness::runBlocks (graph, buffer, { 100, 300, 0, 7, 1, 513, 128, 64, 255, 2 }, 48000);
+        graph.release();
+        return buffer;
+    };
+
+    const auto copied = render (false);
+    const auto inPlace = render (true);
+    EXPECT_GT (std::abs (copied.left[5000]) + std::abs (copied.right[5000]), 1.0e-3f) << "the chain passes signal";
+    EXPECT_EQ (inPlace.left, copied.left);
+    EXPECT_EQ (inPlace.right, copied.right);
 }
