@@ -54,6 +54,23 @@ public:
         const auto* in = inputs[0];
         auto* out = outputs[0];
 
+        // At its target the ramp's steps land on the target again, so the gain is constant;
+        // at unity the output is the input itself.
+        if ((current == target).all())
+        {
+            if ((current == static_cast<T> (1)).all())
+            {
+                if (out != in)
+                    std::copy (in, in + numFrames, out);
+            }
+            else
+            {
+                for (int i = 0; i < numFrames; ++i)
+                    out[i] = current * in[i];
+            }
+            return;
+        }
+
         for (int i = 0; i < numFrames; ++i)
         {
             const Frame up = (current + rampStep).min (target);

@@ -1,9 +1,12 @@
 #include "dsp/Gain.h"
 #include "GraphHarness.h"
+#include "reference/GainReference.h"
+#include "support/NoAllocationScope.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -104,4 +107,46 @@ TEST (Gain, NodeKeepsOneAlgorithmPerPreparedRate)
 
     node.release();
     EXPECT_EQ (node.getAlgorithm (44100.0f), nullptr);
+}
+
+// The resting shortcuts (unity passes the input, another constant skips the ramp) against the
+// ramp's reference form, bit for bit (any NaN matches any NaN), through a schedule of gains
+// that rests, ramps both ways, snaps, and meets non-finite gains and input.
+TEST (Gain, MatchesTheReferenceRampBitForBitAndRestsWithoutAllocating)
+{
+    const Frame schedule[] = { Frame (1.0f, 1.0f), Frame (0.5f, 1.0f), Frame (1.0f, 1.0f), Frame (0.0f, 0.0f),
+                               Frame (2.0f, 0.25f), Frame (std::numeric_limits<float>::quiet_NaN(), 1.0f), Frame (1.0f, 1.0f) };
+    juce::Random random (3);
+    std::vector<Frame> input (128 * 70);
+    for (auto& x : input)
+        x = Frame (2.0f * random.nextFloat() - 1.0f, 2.0f * random.nextFloat() - 1.0f);
+    input[128 * 35 + 3] = Frame (std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN());
+
+    GainAlgorithm fast (48000.0f);
+    reference::gain::Ramp slow (48000.0f);
+    vlx::Gain::DspMeters meters;
+    std::vector<Frame> a (128), b (128);
+    int mismatches = 0, violations = -1;
+    {
+        NoAllocationScope scope;
+        for (int block = 0; block < 70; ++block)
+        {
+            GainParameters p;
+            p.gain = schedule[block / 10];
+            const bool snap = block == 0 || block == 40;
+            const Frame* in[] = { input.data() + 128 * block };
+            Frame* out[] = { a.data() };
+            fast.process (p, meters, 128, in, out, nullptr, snap);
+            slow.process (p.gain, 128, in[0], b.data(), snap);
+            for (int i = 0; i < 128; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float x = a[(size_t) i] (ch), y = b[(size_t) i] (ch);
+                    mismatches += std::memcmp (&x, &y, sizeof (float)) == 0 || (std::isnan (x) && std::isnan (y)) ? 0 : 1;
+                }
+        }
+        violations = scope.violations();
+    }
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_EQ (violations, 0);
 }
