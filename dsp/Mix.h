@@ -73,14 +73,27 @@ public:
 
         auto* out = outputs[0];
 
+        // Gains on their targets: the glide's step adds exactly zero, so it is left out.
+        bool resting = true;
+        for (size_t k = 0; k < targets.size(); ++k)
+            resting = resting && (gains[k] == targets[k]).all();
+
         for (int i = 0; i < numFrames; ++i)
         {
             Frame mix = Frame::Zero();
 
-            for (size_t k = 0; k < targets.size(); ++k)
+            if (resting)
             {
-                gains[k] += smoothing * (targets[k] - gains[k]);
-                mix += inputs[k][i] * gains[k];
+                for (size_t k = 0; k < targets.size(); ++k)
+                    mix += inputs[k][i] * gains[k];
+            }
+            else
+            {
+                for (size_t k = 0; k < targets.size(); ++k)
+                {
+                    gains[k] += smoothing * (targets[k] - gains[k]);
+                    mix += inputs[k][i] * gains[k];
+                }
             }
 
             if (parameters.dcBlock)

@@ -1,9 +1,12 @@
 #include "dsp/Mix.h"
 #include "GraphHarness.h"
+#include "reference/MixReference.h"
+#include "support/NoAllocationScope.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -145,4 +148,49 @@ TEST (Mix, UnconnectedInputsOfAMixerNodeContributeSilence)
     graphharness::runBlocks (graph, buffer, { 128 }, 48000);
     EXPECT_EQ (buffer.left.back(), 0.5f);
     EXPECT_EQ (buffer.right.back(), 0.5f);
+}
+
+// The resting shortcut (gains on their targets skip the glide's zero step) against the
+// mixer's reference loop, bit for bit (any NaN matches any NaN): gains that rest, glide,
+// snap and turn non-finite, with and without the blocker, and no allocation at rest.
+TEST (Mix, MatchesTheReferenceLoopBitForBitAndRestsWithoutAllocating)
+{
+    const Frame schedule[] = { Frame (1.0f, 1.0f), Frame (0.5f, 0.7f), Frame (0.0f, 1.0f), Frame (-1.0f, 0.25f),
+                               Frame (std::numeric_limits<float>::infinity(), 1.0f), Frame (1.0f, 1.0f) };
+    juce::Random random (9);
+    std::vector<Frame> input (3 * 128 * 60);
+    for (auto& x : input)
+        x = Frame (2.0f * random.nextFloat() - 1.0f, 2.0f * random.nextFloat() - 1.0f);
+
+    for (const bool dcBlock : { false, true })
+    {
+        Mix3 fast (48000.0f);
+        reference::mix::Mixer<3> slow (48000.0f);
+        vlx::Mix::DspMeters meters;
+        std::vector<Frame> a (128), b (128);
+        int mismatches = 0, violations = -1;
+        {
+            NoAllocationScope scope;
+            for (int block = 0; block < 60; ++block)
+            {
+                Params3 p;
+                p.gains = { schedule[block / 10], schedule[(block / 10 + 1) % 6], Frame (0.5f, 0.5f) };
+                p.dcBlock = dcBlock;
+                const bool snap = block == 0 || block == 30;
+                const Frame* in[] = { input.data() + 384 * block, input.data() + 384 * block + 128, input.data() + 384 * block + 256 };
+                Frame* out[] = { a.data() };
+                fast.process (p, meters, 128, in, out, nullptr, snap);
+                slow.process (p.gains, dcBlock, 128, in, b.data(), snap);
+                for (int i = 0; i < 128; ++i)
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        const float x = a[(size_t) i] (ch), y = b[(size_t) i] (ch);
+                        mismatches += std::memcmp (&x, &y, sizeof (float)) == 0 || (std::isnan (x) && std::isnan (y)) ? 0 : 1;
+                    }
+            }
+            violations = scope.violations();
+        }
+        EXPECT_EQ (mismatches, 0) << (dcBlock ? "with" : "without") << " the blocker";
+        EXPECT_EQ (violations, 0);
+    }
 }
