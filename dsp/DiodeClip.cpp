@@ -208,7 +208,8 @@ bool Algorithm<T, Channels, Width>::isSteady() const noexcept
 }
 
 // The gliding loop with every control at rest: the smoothers' steps would leave them as
-// they are, so the coefficients are taken once; the signal arithmetic is the same.
+// they are, so the coefficients are taken once; the signal arithmetic is the same. The
+// channels share nothing but those coefficients, so each runs through a stage at a time.
 template <typename T, int Channels, int Width>
 void Algorithm<T, Channels, Width>::processSteady (const Frame* in, Frame* out, int numFrames, float radiansPerHz) noexcept
 {
@@ -221,22 +222,36 @@ void Algorithm<T, Channels, Width>::processSteady (const Frame* in, Frame* out, 
     const float inverse = 1.0f / (w + 2.0f);
     const float pole = (w - 2.0f) * inverse;
 
-    for (int i = 0; i < numFrames; ++i)
+    constexpr int runLength = 128;
+    float run[runLength];
+
+    for (std::size_t c = 0; c < 2; ++c)
     {
-        const Frame frame = in[i];
-        Frame result;
-        for (int ch = 0; ch < 2; ++ch)
+        const int ch = static_cast<int> (c);
+        auto& preFilter = preFilters[c];
+        auto& postFilter = postFilters[c];
+        float hpInput = highpassInput[c], hpOutput = highpassOutput[c];
+
+        for (int start = 0; start < numFrames; start += runLength)
         {
-            const auto c = (std::size_t) ch;
-            const float t = preFilters[c].process (frame (ch), pre);
-            const float d = modules[c].processSteady (t);
-            const float q = gain * postFilters[c].process (d, post);
-            const float z = 2.0f * (q - highpassInput[c]) * inverse - pole * highpassOutput[c];
-            highpassInput[c] = q;
-            highpassOutput[c] = z;
-            result (ch) = z;
+            const int n = std::min (runLength, numFrames - start);
+            for (int i = 0; i < n; ++i)
+                run[i] = preFilter.process (in[start + i] (ch), pre);
+
+            modules[c].processSteady (run, n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float q = gain * postFilter.process (run[i], post);
+                const float z = 2.0f * (q - hpInput) * inverse - pole * hpOutput;
+                hpInput = q;
+                hpOutput = z;
+                out[start + i] (ch) = z;
+            }
         }
-        out[i] = result;
+
+        highpassInput[c] = hpInput;
+        highpassOutput[c] = hpOutput;
     }
 }
 

@@ -150,6 +150,63 @@ float DiodeClipperModuleDSP<N>::processSteady (float input) noexcept
 }
 
 template <int N>
+void DiodeClipperModuleDSP<N>::processSteady (float* samples, int numSamples) noexcept
+{
+    switch (curve)
+    {
+        case Curve::cubic:       processSteadyRun<Curve::cubic> (samples, numSamples); break;
+        case Curve::foldBack:    processSteadyRun<Curve::foldBack> (samples, numSamples); break;
+        case Curve::steppedGain: processSteadyRun<Curve::steppedGain> (samples, numSamples); break;
+        case Curve::linear:
+        case Curve::none:
+        default:                 processSteadyRun<Curve::linear> (samples, numSamples); break;
+    }
+}
+
+// `solve` per sample with the state in locals; the same arithmetic in the same order.
+template <int N>
+template <typename DiodeClipperModuleDSP<N>::Curve C>
+void DiodeClipperModuleDSP<N>::processSteadyRun (float* samples, int numSamples) noexcept
+{
+    auto& st = states[static_cast<std::size_t> (C)];
+    double a = st.a, b = st.b;
+    const double g = gamma, k = kappa, dc = dcCoefficient;
+    float dcInput = dcPreviousInput, dcOutput = dcPreviousOutput, voltage = lastVoltage;
+    const float gain = drive.current;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        lowpass.advance();
+        highpass.advance();
+
+        const float u = gain * samples[i];
+        const double ud = u;
+        const double e = g * a - (1.0 - g) * (b + ud);
+        const double y = 2.0 * curveVoltage (C, e) - e;
+        const double aNew = y - (1.0 - g) * (a + b + ud);
+        const double bNew = k * b - (1.0 - k) * (g * (aNew + b + ud) + ud + y);
+        a = aNew;
+        b = bNew;
+        if (! (std::isfinite (a) && std::isfinite (b)))
+            a = b = 0.0;
+
+        const auto v = static_cast<float> (-(e + y) * 0.5);
+        voltage = v;
+
+        const auto d = static_cast<float> (v - dcInput + dc * dcOutput);
+        dcInput = v;
+        dcOutput = std::isfinite (d) ? d : 0.0f;
+        samples[i] = d;
+    }
+
+    st.a = a;
+    st.b = b;
+    dcPreviousInput = dcInput;
+    dcPreviousOutput = dcOutput;
+    lastVoltage = voltage;
+}
+
+template <int N>
 float DiodeClipperModuleDSP<N>::solve (float u) noexcept
 {
     auto& st = states[static_cast<std::size_t> (curve == Curve::none ? Curve::linear : curve)];

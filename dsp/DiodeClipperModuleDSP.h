@@ -52,6 +52,9 @@ public:
     bool isSteady() const noexcept;
     float processSteady (float input) noexcept;
 
+    // `processSteady` over a run of samples in place, with the curve chosen once for the run.
+    void processSteady (float* samples, int numSamples) noexcept;
+
     // Clears the current circuit's wave states and the DC blocker; ramps and glides stay.
     void reset() noexcept;
 
@@ -107,6 +110,9 @@ private:
     float cornerLimitHz() const noexcept;
     void updateCircuit (double lowpassHz, double highpassHz, float scale) noexcept;
     float solve (float u) noexcept;
+
+    template <Curve C>
+    void processSteadyRun (float* samples, int numSamples) noexcept;
 
     LinearRamp drive, capacitorScale;
     Glide lowpass, highpass;
