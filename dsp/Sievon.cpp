@@ -55,6 +55,38 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         return;
     }
 
+    // Every smoother on its target: each step would leave it where it is, so the cut-off,
+    // Q and mix weights are taken once for the chunk.
+    const auto rests = [] (const OnePoleSmoother& s) { return s.current + s.coefficient * (s.target - s.current) == s.current; };
+    if (rests (frequency) && rests (q) && rests (lowHighMix) && rests (bandMix))
+    {
+        const float f = frequency.current;
+        const float resonance = q.current;
+        const float m = lowHighMix.current;
+        const float n = bandMix.current;
+        if (f != lastFrequency || resonance != lastQ)
+        {
+            module.setCoefficients (f, resonance);
+            lastFrequency = f;
+            lastQ = resonance;
+        }
+        const float k = module.getDamping();
+        const float bandWeight = n <= 0.0f ? (1.0f + n) * k : (1.0f - n) * k + n;
+        const float mixWeight = std::min (1.0f, 1.0f - std::max (n, 0.0f) + std::abs (m));
+        const float highWeight = std::min (1.0f, 1.0f + m);
+        const float lowWeight = std::min (1.0f, 1.0f - m);
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto filtered = module.process (in[i]);
+            const Frame mixed = highWeight * filtered.high + lowWeight * filtered.low;
+            out[i] = mixWeight * mixed - bandWeight * filtered.band;
+        }
+
+        module.sanitise();
+        return;
+    }
+
     for (int i = 0; i < numFrames; ++i)
     {
         const float f = frequency.next();
