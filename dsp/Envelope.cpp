@@ -86,7 +86,7 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     const double inverseQ = 1.0 / static_cast<double> (q);
     const double releasePower = powered ? std::pow (static_cast<double> (release), inverseQ) : 0.0;
     const double powerLimit = powered ? releasePower * std::pow (1.0 - 1.0e-4, inverseQ) : 0.0;
-    double heldPower[Channels] {};
+    double heldPower[static_cast<size_t> (Channels)] {};
     const auto syncHeldPower = [&]
     {
         for (int c = 0; c < Channels; ++c)
@@ -129,7 +129,7 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         if (powered)
         {
             Frame z;
-            bool computed[Channels];
+            bool computed[static_cast<size_t> (Channels)];
             for (int c = 0; c < Channels; ++c)
             {
                 const float a = std::abs (y (c));

@@ -558,9 +558,10 @@ TEST (AudioGraph, TicksRunUpstreamFirstOncePerCountWithFlushToZero)
     EXPECT_EQ (d.ticks, 3);
     d.busy = false;
 
-    // The timer ticks on the message thread by itself.
+    // The timer ticks on the message thread by itself. The bound only stops a hang: a loaded
+    // machine may delay the first ticks by seconds.
     const auto ticksBefore = a.ticks;
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
     while (a.ticks < ticksBefore + 2 && juce::Time::getMillisecondCounter() < deadline)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);

@@ -25,7 +25,7 @@ public:
         gains.fill (Frame::Zero());
     }
 
-    void process (const std::array<Frame, NumInputs>& parameterGains, bool dcBlock, int numFrames,
+    void process (const std::array<Frame, static_cast<size_t> (NumInputs)>& parameterGains, bool dcBlock, int numFrames,
                   const Frame* const* inputs, Frame* out, bool snap)
     {
         for (size_t k = 0; k < targets.size(); ++k)
@@ -66,7 +66,7 @@ public:
 
 private:
     float smoothing, blockerPole;
-    std::array<Frame, NumInputs> targets, gains;
+    std::array<Frame, static_cast<size_t> (NumInputs)> targets, gains;
     Frame x1 = Frame::Zero(), y1 = Frame::Zero();
 };
 } // namespace reference::mix
