@@ -59,7 +59,7 @@ juce::String readLegacyPluginId (const juce::var& root)
 {
     if (! hasProperty (root, PresetKeys::legacyPluginId))
         fail (missingPluginIdMessage);
-    return root[PresetKeys::legacyPluginId].toString();
+    return textOf (root[PresetKeys::legacyPluginId]);
 }
 
 Preset* validated (std::unique_ptr<Preset> preset, const Preset::Validator* validator)
@@ -141,7 +141,7 @@ juce::Result Preset::applyTo (VelnorPresetHost& processor, bool respectLocks)
         else
         {
             state = checkNativeObject (root);
-            if (state[PresetKeys::pluginId].toString() != pluginId)
+            if (textOf (state[PresetKeys::pluginId]) != pluginId)
                 fail (validationMessage);
         }
     }
@@ -175,12 +175,12 @@ Preset* Preset::fromFile (const juce::File& file, const Hasher& hasher, const Va
     if (hasProperty (root, PresetKeys::creator))
     {
         const auto creatorObject = root[PresetKeys::creator];
-        author = creatorObject[PresetKeys::author].toString();
-        category = creatorObject[PresetKeys::category].toString();
-        subcategory = creatorObject[PresetKeys::subcategory].toString();
-        description = creatorObject[PresetKeys::description].toString();
+        author = textOf (creatorObject[PresetKeys::author]);
+        category = textOf (creatorObject[PresetKeys::category]);
+        subcategory = textOf (creatorObject[PresetKeys::subcategory]);
+        description = textOf (creatorObject[PresetKeys::description]);
 
-        auto url = creatorObject[PresetKeys::authorUrl].toString().trim();
+        auto url = textOf (creatorObject[PresetKeys::authorUrl]).trim();
         if (! url.startsWith ("http"))
             url = "http://" + url;
 
@@ -192,10 +192,10 @@ Preset* Preset::fromFile (const juce::File& file, const Hasher& hasher, const Va
 
         if (const auto* tagArray = creatorObject[PresetKeys::tags].getArray())
             for (const auto& tag : *tagArray)
-                tags.add (tag.toString());
+                tags.add (textOf (tag));
     }
 
-    auto* preset = validated (std::make_unique<Preset> (file, state[PresetKeys::pluginId].toString(), author, authorUrl,
+    auto* preset = validated (std::make_unique<Preset> (file, textOf (state[PresetKeys::pluginId]), author, authorUrl,
                                                         category, subcategory, tags, description,
                                                         hasher.hashState (state), false),
                               validator);

@@ -100,10 +100,10 @@ bool readIndexCache (const juce::MemoryBlock& bytes, juce::String& rootHash, std
     if (entries == nullptr)
         return false;
 
-    rootHash = getJsonProperty (cache, rootHashKey, juce::String()).toString();
+    rootHash = textOf (getJsonProperty (cache, rootHashKey, juce::String()));
     entryTexts.clear();
     for (const auto& element : *entries)
-        entryTexts.push_back (element.toString().toStdString());
+        entryTexts.push_back (textOf (element).toStdString());
 
     return true;
 }
@@ -189,19 +189,19 @@ bool readCacheEntry (const std::string& text, CacheEntry& entry, TextPool& pool)
 
     const auto& properties = object->getProperties();
     entry = {};
-    entry.path = properties[pathId].toString();
-    entry.pluginId = properties[pluginIdId].toString();
-    entry.author = properties[authorId].toString();
-    entry.authorUrl = properties[authorUrlId].toString();
-    entry.category = properties[categoryId].toString();
-    entry.subcategory = properties[subcategoryId].toString();
-    entry.description = properties[descriptionId].toString();
-    entry.hash = properties[hashId].toString();
+    entry.path = textOf (properties[pathId]);
+    entry.pluginId = textOf (properties[pluginIdId]);
+    entry.author = textOf (properties[authorId]);
+    entry.authorUrl = textOf (properties[authorUrlId]);
+    entry.category = textOf (properties[categoryId]);
+    entry.subcategory = textOf (properties[subcategoryId]);
+    entry.description = textOf (properties[descriptionId]);
+    entry.hash = textOf (properties[hashId]);
     entry.legacy = static_cast<bool> (properties[legacyId]);
 
     if (const auto* tagArray = properties[tagsId].getArray())
         for (const auto& tag : *tagArray)
-            entry.tags.add (tag.toString());
+            entry.tags.add (textOf (tag));
 
     return true;
 }

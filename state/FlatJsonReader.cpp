@@ -151,9 +151,11 @@ public:
         if (p < end && *p == '-')
             ++p;
 
+        // The guarded parser refuses an integer part beyond 18 digits and an exponent beyond
+        // 9, which the framework would accumulate with an overflow: so does this reader.
         const auto* integer = p;
         const auto integerDigits = digits();
-        if (integerDigits == 0 || (integerDigits > 1 && *integer == '0'))
+        if (integerDigits == 0 || (integerDigits > 1 && *integer == '0') || integerDigits > 18)
             return false;
 
         if (p < end && *p == '.')
@@ -168,7 +170,8 @@ public:
             ++p;
             if (p < end && (*p == '+' || *p == '-'))
                 ++p;
-            if (digits() == 0)
+            const auto exponentDigits = digits();
+            if (exponentDigits == 0 || exponentDigits > 9)
                 return false;
         }
 

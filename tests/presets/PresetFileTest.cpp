@@ -108,6 +108,9 @@ TEST (PresetReader, ReadsCreatorMetadata)
         { "tags as one string",  R"({"tags": "deep bass"})", "", "http://", "", {} },
         { "title case",          R"({"category": "lead synth", "tags": ["deep bass", "EDM", 7]})", "", "http://", "Lead Synth",
                                  { "Deep Bass", "Edm", "7" } },
+        // The framework would give "Object 0x..." with a memory address.
+        { "objects and arrays",  R"({"author": {"a": 1}, "author_url": [], "category": ["x"], "tags": ["x", {}]})", "",
+                                 "http://", "", { "X", "" } },
     };
 
     for (const auto& c : cases)
@@ -125,6 +128,22 @@ TEST (PresetReader, ReadsCreatorMetadata)
         EXPECT_EQ (preset->category, c.category) << c.name;
         EXPECT_EQ (preset->tags, c.tags) << c.name;
         EXPECT_FALSE (preset->legacy) << c.name;
+    }
+}
+
+TEST (PresetReader, PluginIdThatIsNoTextReadsAsEmptyText)
+{
+    TemporaryFolder folder;
+
+    for (const auto* id : { R"({"nested": [1, "two"]})", "[]" })
+    {
+        const auto file = folder.write ("Odd Id.vlx", juce::String (R"({"preset_version": "1.0.0", "processor_state": {"plugin_id": )")
+                                                          + id + "}}");
+        const std::unique_ptr<Preset> first (Preset::fromFile (file, hasher, nullptr));
+        const std::unique_ptr<Preset> second (Preset::fromFile (file, hasher, nullptr));
+        EXPECT_EQ (first->pluginId, "") << id;
+        EXPECT_EQ (second->pluginId, first->pluginId) << id;
+        EXPECT_EQ (readError (file, false), "preset validation failed") << id;
     }
 }
 

@@ -99,6 +99,9 @@ TEST (FlatJsonReader, ReadsFlatObjectsAndRefusesTheRest)
         { "point without digits",  R"({"a": 1.})",              false, nullptr },
         { "exponent alone",        R"({"a": e5})",              false, nullptr },
         { "exponent cut short",    R"({"a": 1e})",              false, nullptr },
+        { "integer of 18 digits",  R"({"a": -123456789012345678})", true, "a=-123456789012345678" },
+        { "integer of 19 digits",  R"({"a": 1234567890123456789})", false, nullptr },
+        { "exponent of 10 digits", R"({"a": 1e1234567890})",       false, nullptr },
         { "empty member name",     R"({"": 1})",                false, nullptr },
         { "letters after",         R"({"a": 1x})",              false, nullptr },
     };

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the readers of the index cache, which comes from the preset root
 // and so from outside:
-// - the flat JSON reader claims to accept only what the framework's parser reads alike, so
-//   whatever it accepts must give the framework's values, member by member;
+// - the flat JSON reader claims to accept only what the guarded parser (the framework's, behind
+//   checks of the raw text) reads alike, so whatever it accepts must give that parser's
+//   values, member by member;
 // - the bytes as ".cache": every preset read must lie below the root, and writing the list
 //   read and reading it again must give the same list and tree hash.
 
@@ -9,6 +10,7 @@
 
 #include "presets/PresetLibrary.h"
 #include "state/FlatJsonReader.h"
+#include "state/JsonHelpers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,12 +45,11 @@ void expectFrameworkValues (const std::map<juce::String, Member>& members, const
     using Type = FlatJsonReader::Value::Type;
 
     const auto text = juce::String::fromUTF8 (data, static_cast<int> (size));
-    juce::var parsed;
-    const auto result = juce::JSON::parse (text, parsed);
+    const auto parsed = parseJsonWithinLimits (text);
     auto* object = parsed.getDynamicObject();
 
-    if (result.failed() || object == nullptr)
-        fault ("acceptance", "flat reader accepted, framework: " + result.getErrorMessage(), text);
+    if (object == nullptr)
+        fault ("acceptance", "flat reader accepted, the guarded parser refused", text);
 
     const auto& properties = object->getProperties();
     if (properties.size() != static_cast<int> (members.size()))
