@@ -318,11 +318,11 @@ juce::String Preset::XxHasher::hashBytes (const void* data, size_t size)
     return juce::String (start);
 }
 
-juce::String Preset::XxHasher::hashFile (const juce::File& file) const
+juce::String Preset::XxHasher::hashFile (const juce::File& presetFile) const
 {
     juce::MemoryBlock bytes;
-    if (file.existsAsFile())
-        file.loadFileAsData (bytes);
+    if (presetFile.existsAsFile())
+        presetFile.loadFileAsData (bytes);
 
     return hashBytes (bytes.getData(), bytes.getSize());
 }

@@ -49,7 +49,7 @@ public:
     {
     public:
         virtual ~Hasher() = default;
-        virtual juce::String hashFile (const juce::File& file) const = 0;
+        virtual juce::String hashFile (const juce::File& presetFile) const = 0;
         virtual juce::String hashState (const juce::var& state) const = 0;
     };
 
@@ -57,7 +57,7 @@ public:
     class XxHasher : public Hasher
     {
     public:
-        juce::String hashFile (const juce::File& file) const override;
+        juce::String hashFile (const juce::File& presetFile) const override;
         juce::String hashState (const juce::var& state) const override;
 
         static juce::String hashBytes (const void* data, size_t size);
