@@ -3,6 +3,7 @@
 #include "dsp/FastMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vlx::Asperity
@@ -125,57 +126,140 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         resting = false;
     }
 
-    for (int i = 0; i < numFrames; ++i)
+    // Once every audible control has settled (its glide step lands exactly where it is),
+    // the per-frame terms are those of the first frame: they are taken once per run.
+    const Block block { steps, inverseSteps, saturationPercent, lowpassLimitHz, radiansPerHz };
+    if (isSettled())
     {
-        for (auto& s : smoothers)
-            s.next();
+        run<false> (block, numFrames, in, out);
+        for (auto index : { reservedA, reservedB })
+            if (! isFixedPoint (smoothers[index]))
+                for (int i = 0; i < numFrames; ++i)
+                    smoothers[index].next();
+    }
+    else
+    {
+        run<true> (block, numFrames, in, out);
+    }
 
-        const float amountNow = smoothers[amount].current;
-        const float modNow = smoothers[modulation].current;
-        const float satNow = smoothers[saturation].current;
-        const float crushNow = smoothers[crush].current;
-        const float hissNow = smoothers[hiss].current;
-        const float emphasisNow = smoothers[emphasis].current;
+    sanitise();
+}
 
-        const float poisson[2] = { static_cast<float> (noise.nextPoisson()), static_cast<float> (noise.nextPoisson()) };
+template <typename T, int Channels, int Width>
+bool Algorithm<T, Channels, Width>::isFixedPoint (const OnePoleSmoother& s) noexcept
+{
+    auto next = s;
+    next.next();
+    return std::bit_cast<std::uint32_t> (next.current) == std::bit_cast<std::uint32_t> (s.current);
+}
 
-        const auto& pre = preEmphasis[0].coefficientsFor (emphasisNow, emphasisHz, emphasisQ);
-        const auto& de = deEmphasis[0].coefficientsFor (-emphasisNow, emphasisHz, emphasisQ);
-        const bool deFinite = ToneFilter::isFinite (de);
-        const bool weightsBounded = bounded (crushNow) && bounded (hissNow);
+template <typename T, int Channels, int Width>
+bool Algorithm<T, Channels, Width>::isSettled() const noexcept
+{
+    for (int i = 0; i < numSmoothed; ++i)
+        if (i != reservedA && i != reservedB && ! isFixedPoint (smoothers[(std::size_t) i]))
+            return false;
+    return true;
+}
+
+template <typename T, int Channels, int Width>
+template <bool Moving>
+void Algorithm<T, Channels, Width>::run (const Block& block, int numFrames, const Frame* in, Frame* out) noexcept
+{
+    // Filters, generator and memories in locals for the run, so that nothing is reloaded
+    // after each output store; written back at the end. Same arithmetic, same order.
+    auto smoothed = smoothers;
+    std::array<ToneFilter, 2> pre = preEmphasis, de = deEmphasis;
+    auto generator = noise;
+    float lowpassIn[2] = { lowpassInput[0], lowpassInput[1] };
+    float lowpassOut[2] = { lowpassOutput[0], lowpassOutput[1] };
+    float filterHzSeen = lastFilterHz, w = lowpassW, scale = lowpassScale;
+    float amountSeen = lastAmount, saturationSeen = lastSaturationPercent, gain = compensation;
+
+    // The active curve, Horner from its highest non-zero coefficient as the clipper does.
+    PolynomialClipper::Row curve = clipper.activeCurve();
+    int top = 0;
+    for (int j = 0; j < PolynomialClipper::numCoefficients; ++j)
+        if (curve[(std::size_t) j] != 0.0f)
+            top = j;
+    const auto clip = [&curve, top] (float v) noexcept {
+        if (v > 1.0f)
+            return 1.0f;
+        if (v < -1.0f)
+            return -1.0f;
+        const float v2 = v * v;
+        float acc = curve[(std::size_t) top];
+        for (int j = top - 1; j >= 0; --j)
+            acc = acc * v2 + curve[(std::size_t) j];
+        return v * acc;
+    };
+
+    ToneFilter::Coefficients preCoefficients, deCoefficients;
+    bool deFinite = false, weightsBounded = false;
+    float amountNow = 0.0f, modHalf = 0.0f, satHalf = 0.0f, crushNow = 0.0f, hissHalf = 0.0f;
+
+    // Everything that follows the smoothed controls; per frame while they move.
+    const auto follow = [&]() noexcept {
+        amountNow = smoothed[amount].current;
+        const float modNow = smoothed[modulation].current;
+        const float satNow = smoothed[saturation].current;
+        crushNow = smoothed[crush].current;
+        const float hissNow = smoothed[hiss].current;
+        const float emphasisNow = smoothed[emphasis].current;
+        modHalf = modNow * 0.5f;
+        satHalf = 0.5f * satNow;
+        hissHalf = hissNow * 0.5f;
+
+        preCoefficients = pre[0].coefficientsFor (emphasisNow, emphasisHz, emphasisQ);
+        deCoefficients = de[0].coefficientsFor (-emphasisNow, emphasisHz, emphasisQ);
+        deFinite = ToneFilter::isFinite (deCoefficients);
+        weightsBounded = bounded (crushNow) && bounded (hissNow);
 
         // The divisions only when their smoothed inputs moved.
-        const float filterNow = smoothers[filterHz].current;
-        if (filterNow != lastFilterHz)
+        const float filterNow = smoothed[filterHz].current;
+        if (filterNow != filterHzSeen)
         {
-            lastFilterHz = filterNow;
-            lowpassW = std::clamp (filterNow, 0.0f, lowpassLimitHz) * radiansPerHz;
-            lowpassScale = 1.0f / (lowpassW + 2.0f);
+            filterHzSeen = filterNow;
+            w = std::clamp (filterNow, 0.0f, block.lowpassLimitHz) * block.radiansPerHz;
+            scale = 1.0f / (w + 2.0f);
         }
-        const float w = lowpassW;
 
         // Always <= 1; the floor of 1 also guards a negative amount.
-        if (amountNow != lastAmount || saturationPercent != lastSaturationPercent)
+        if (amountNow != amountSeen || block.saturationPercent != saturationSeen)
         {
-            lastAmount = amountNow;
-            lastSaturationPercent = saturationPercent;
-            compensation = 1.0f / std::max (1.0f, amountNow * 0.005f * saturationPercent + 1.0f);
+            amountSeen = amountNow;
+            saturationSeen = block.saturationPercent;
+            gain = 1.0f / std::max (1.0f, amountNow * 0.005f * block.saturationPercent + 1.0f);
+        }
+    };
+
+    if constexpr (! Moving)
+        follow();
+
+    const float steps = block.steps, inverseSteps = block.inverseSteps;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        if constexpr (Moving)
+        {
+            for (auto& s : smoothed)
+                s.next();
+            follow();
         }
 
-        const Frame frame = in[i];
-        Frame result;
-        for (int ch = 0; ch < 2; ++ch)
+        const float poisson[2] = { static_cast<float> (generator.nextPoisson()), static_cast<float> (generator.nextPoisson()) };
+        const float wMinusTwo = w - 2.0f;
+
+        for (std::size_t c = 0; c < 2; ++c)
         {
-            const auto c = (std::size_t) ch;
-            const float s = frame (ch);
-            const float p = poisson[ch];
+            const float s = in[i] ((int) c);
+            const float p = poisson[c];
 
-            const float t = preEmphasis[c].process (s, pre);
-            const float n = 0.5f * satNow * clipper.process (t) + modNow * 0.5f * p;
+            const float t = pre[c].process (s, preCoefficients);
+            const float n = satHalf * clip (t) + modHalf * p;
 
-            const float l = (w * (n + lowpassInput[c]) - (w - 2.0f) * lowpassOutput[c]) * lowpassScale;
-            lowpassInput[c] = n;
-            lowpassOutput[c] = l;
+            const float l = (w * (n + lowpassIn[c]) - wMinusTwo * lowpassOut[c]) * scale;
+            lowpassIn[c] = n;
+            lowpassOut[c] = l;
 
             // |e| <= 2 |crush| and p <= 64, so with every factor below 1e15 the sum stays
             // finite and amount 0 makes q exactly 0: the quantiser error is not needed.
@@ -184,16 +268,27 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
             {
                 const float sign = t > 0.0f ? 1.0f : (t < 0.0f ? -1.0f : 0.0f);
                 const float e = sign * crushNow * (std::trunc (steps * t) * inverseSteps - t) / (std::abs (t) + quantiserFloor);
-                q = ((e + l) * s + hissNow * 0.5f * p) * amountNow;
+                q = ((e + l) * s + hissHalf * p) * amountNow;
             }
             // At amount 0 the de-emphasis, once clear, stays clear and adds exactly 0.
-            const float emphasised = q == 0.0f && deFinite && deEmphasis[c].isClear() ? 0.0f : deEmphasis[c].process (q, de);
-            result (ch) = compensation * (emphasised + s);
+            const float emphasised = q == 0.0f && deFinite && de[c].isClear() ? 0.0f : de[c].process (q, deCoefficients);
+            out[i] ((int) c) = gain * (emphasised + s);
         }
-        out[i] = result;
     }
 
-    sanitise();
+    if constexpr (Moving)
+        smoothers = smoothed;
+    preEmphasis = pre;
+    deEmphasis = de;
+    noise = generator;
+    lowpassInput = { lowpassIn[0], lowpassIn[1] };
+    lowpassOutput = { lowpassOut[0], lowpassOut[1] };
+    lastFilterHz = filterHzSeen;
+    lowpassW = w;
+    lowpassScale = scale;
+    lastAmount = amountSeen;
+    lastSaturationPercent = saturationSeen;
+    compensation = gain;
 }
 
 template <typename T, int Channels, int Width>

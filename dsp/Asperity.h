@@ -92,6 +92,18 @@ private:
         numSmoothed
     };
 
+    // Block-wide terms of one process call.
+    struct Block
+    {
+        float steps, inverseSteps, saturationPercent, lowpassLimitHz, radiansPerHz;
+    };
+
+    // One run of frames; Moving advances the smoothers and re-derives their terms per frame.
+    template <bool Moving>
+    void run (const Block& block, int numFrames, const Frame* in, Frame* out) noexcept;
+    // True when a glide step leaves the smoother's value bit-for-bit where it is.
+    static bool isFixedPoint (const OnePoleSmoother& s) noexcept;
+    bool isSettled() const noexcept;
     void sanitise() noexcept;
     // True when the full path would hand this block's input on unchanged.
     bool passesThrough (const Frame* in, int numFrames) const noexcept;

@@ -7,7 +7,8 @@
 namespace vlx
 {
 // Integer Poisson noise of mean 1 drawn from a minimal-standard engine.
-// Deterministic for a given seed; allocation- and lock-free.
+// Deterministic for a given seed; allocation- and lock-free. Inline so that a caller
+// that copies the generator into a local keeps the engine state in a register.
 class PoissonNoise
 {
 public:
@@ -18,13 +19,35 @@ public:
     void seed (std::uint32_t seedValue) noexcept { engine.seed (seedValue); }
 
     // Uniform in [0, 1) from two engine outputs, the first as the low part.
-    double nextUniform() noexcept;
+    double nextUniform() noexcept
+    {
+        const double u1 = static_cast<double> (nextRaw()) - 1.0;
+        const double u2 = static_cast<double> (nextRaw()) - 1.0;
+        const double u = (u2 * range + u1) * inverseRangeSquared;
+        return u < 1.0 ? u : largestBelowOne;
+    }
 
     // Multiplication method for mean 1: the number of further draws until the product
     // of uniforms falls to 1/e or below.
-    int nextPoisson() noexcept;
+    int nextPoisson() noexcept
+    {
+        int count = 0;
+        double product = nextUniform();
+        while (product > expMinusOne && count < maxCount)
+        {
+            product *= nextUniform();
+            ++count;
+        }
+        return count;
+    }
 
 private:
+    static constexpr double range = 2147483646.0;                 // engine outputs 1 .. 2^31 - 2
+    static constexpr double inverseRangeSquared = 1.0 / (range * range);
+    static constexpr double largestBelowOne = 0.99999999999999989; // nextafter (1, 0)
+    static constexpr double expMinusOne = 0.36787944117144233;
+    static constexpr int maxCount = 64;                            // P(count > 64) is below 1e-80
+
     std::uint32_t nextRaw() noexcept
     {
         engine.next();

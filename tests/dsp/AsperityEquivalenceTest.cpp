@@ -106,6 +106,35 @@ TEST (AsperityEquivalence, IdenticalToTheReferenceWithNoiseOnOrSettledOff)
         }
 }
 
+TEST (AsperityEquivalence, IdenticalToTheReferenceWhileControlsGlideAndSettle)
+{
+    // Every audible control moves at some point and then rests, so runs with gliding
+    // controls, runs that settle part-way and settled runs all meet the reference.
+    const std::function<void (int, Parameters&)> change = [] (int pos, Parameters& p) {
+        if (pos >= 4800)
+            p.amountPercent = 35.0f;
+        if (pos >= 9600)
+            p.noiseFilterHz = 3000.0f;
+        if (pos >= 14400)
+        {
+            p.emphasisDb = 4.0f;
+            p.crushPercent = 100.0f;
+            p.saturationPercent = 60.0f;
+        }
+        if (pos >= 19200)
+        {
+            p.modNoisePercent = 15.0f;
+            p.hissPercent = 100.0f;
+            p.bitDepth = 10.0f;
+        }
+    };
+    for (const int block : { 128, 100, 32 })
+    {
+        const auto r = render (record (100, 666, 100, 0, 0, 0), 36000, block, change);
+        EXPECT_EQ (maxDifference (r, 0, 36000), 0.0) << "block " << block;
+    }
+}
+
 TEST (AsperityEquivalence, AfterARestTheNoiseHasTheReferenceStatistics)
 {
     // Off for the first half second, then HISS at 100 %: the added noise has the
