@@ -7,11 +7,23 @@
 
 std::atomic<int> allocationViolationMode { 1 };
 
+// ThreadSanitizer brings allocation operators of its own, which these would clash with; in
+// such a build nothing is replaced and the checker counts nothing.
+#if defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define ORBISK_KEEP_SYSTEM_ALLOCATION 1
+ #endif
+#endif
+#if defined (__SANITIZE_THREAD__)
+ #define ORBISK_KEEP_SYSTEM_ALLOCATION 1
+#endif
+
 namespace
 {
 // Constant-initialised, so reading it never allocates and works during static init.
 thread_local ThreadAllocationState threadState;
 
+#if ! defined (ORBISK_KEEP_SYSTEM_ALLOCATION)
 enum class Kind { allocation, arrayAllocation, deletion, arrayDeletion };
 
 // Returns true when the caller must throw (mode 2 on an allocation).
@@ -55,22 +67,18 @@ void* allocateOrThrow (std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+#endif
 } // namespace
 
 ThreadAllocationState& getThreadAllocationState() noexcept { return threadState; }
 
-// ThreadSanitizer brings allocation operators of its own, which these would clash with; in
-// such a build nothing is replaced and the checker counts nothing.
-#if defined (__has_feature)
- #if __has_feature (thread_sanitizer)
-  #define ORBISK_KEEP_SYSTEM_ALLOCATION 1
- #endif
-#endif
-#if defined (__SANITIZE_THREAD__)
- #define ORBISK_KEEP_SYSTEM_ALLOCATION 1
-#endif
-
 #if ! defined (ORBISK_KEEP_SYSTEM_ALLOCATION)
+
+// <new> declares the sized forms only when sized deallocation is enabled.
+#if ! defined (__cpp_sized_deallocation)
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+#endif
 
 // Replaced operators. Built with hidden visibility, so inside the plug-in bundle they serve
 // only the bundle's own code and never replace the host's allocator.
