@@ -2,6 +2,7 @@
 
 #include "presets/AtomicFileWrite.h"
 #include "presets/VelnorPresetHost.h"
+#include "state/StateJsonReader.h"
 #include "state/VelnorPaths.h"
 
 #include <xxhash.h>
@@ -59,7 +60,7 @@ juce::String readLegacyPluginId (const juce::var& root)
 {
     if (! hasProperty (root, PresetKeys::legacyPluginId))
         fail (missingPluginIdMessage);
-    return textOf (root[PresetKeys::legacyPluginId]);
+    return StateJsonReader::toText (root[PresetKeys::legacyPluginId]);
 }
 
 Preset* validated (std::unique_ptr<Preset> preset, const Preset::Validator* validator)
@@ -141,7 +142,7 @@ juce::Result Preset::applyTo (VelnorPresetHost& processor, bool respectLocks)
         else
         {
             state = checkNativeObject (root);
-            if (textOf (state[PresetKeys::pluginId]) != pluginId)
+            if (StateJsonReader::toText (state[PresetKeys::pluginId]) != pluginId)
                 fail (validationMessage);
         }
     }
@@ -175,12 +176,12 @@ Preset* Preset::fromFile (const juce::File& file, const Hasher& hasher, const Va
     if (hasProperty (root, PresetKeys::creator))
     {
         const auto creatorObject = root[PresetKeys::creator];
-        author = textOf (creatorObject[PresetKeys::author]);
-        category = textOf (creatorObject[PresetKeys::category]);
-        subcategory = textOf (creatorObject[PresetKeys::subcategory]);
-        description = textOf (creatorObject[PresetKeys::description]);
+        author = StateJsonReader::toText (creatorObject[PresetKeys::author]);
+        category = StateJsonReader::toText (creatorObject[PresetKeys::category]);
+        subcategory = StateJsonReader::toText (creatorObject[PresetKeys::subcategory]);
+        description = StateJsonReader::toText (creatorObject[PresetKeys::description]);
 
-        auto url = textOf (creatorObject[PresetKeys::authorUrl]).trim();
+        auto url = StateJsonReader::toText (creatorObject[PresetKeys::authorUrl]).trim();
         if (! url.startsWith ("http"))
             url = "http://" + url;
 
@@ -192,10 +193,10 @@ Preset* Preset::fromFile (const juce::File& file, const Hasher& hasher, const Va
 
         if (const auto* tagArray = creatorObject[PresetKeys::tags].getArray())
             for (const auto& tag : *tagArray)
-                tags.add (textOf (tag));
+                tags.add (StateJsonReader::toText (tag));
     }
 
-    auto* preset = validated (std::make_unique<Preset> (file, textOf (state[PresetKeys::pluginId]), author, authorUrl,
+    auto* preset = validated (std::make_unique<Preset> (file, StateJsonReader::toText (state[PresetKeys::pluginId]), author, authorUrl,
                                                         category, subcategory, tags, description,
                                                         hasher.hashState (state), false),
                               validator);

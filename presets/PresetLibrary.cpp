@@ -100,10 +100,10 @@ bool readIndexCache (const juce::MemoryBlock& bytes, juce::String& rootHash, std
     if (entries == nullptr)
         return false;
 
-    rootHash = textOf (getJsonProperty (cache, rootHashKey, juce::String()));
+    rootHash = StateJsonReader::toText (getJsonProperty (cache, rootHashKey, juce::String()));
     entryTexts.clear();
     for (const auto& element : *entries)
-        entryTexts.push_back (textOf (element).toStdString());
+        entryTexts.push_back (StateJsonReader::toText (element).toStdString());
 
     return true;
 }
@@ -189,19 +189,19 @@ bool readCacheEntry (const std::string& text, CacheEntry& entry, TextPool& pool)
 
     const auto& properties = object->getProperties();
     entry = {};
-    entry.path = textOf (properties[pathId]);
-    entry.pluginId = textOf (properties[pluginIdId]);
-    entry.author = textOf (properties[authorId]);
-    entry.authorUrl = textOf (properties[authorUrlId]);
-    entry.category = textOf (properties[categoryId]);
-    entry.subcategory = textOf (properties[subcategoryId]);
-    entry.description = textOf (properties[descriptionId]);
-    entry.hash = textOf (properties[hashId]);
+    entry.path = StateJsonReader::toText (properties[pathId]);
+    entry.pluginId = StateJsonReader::toText (properties[pluginIdId]);
+    entry.author = StateJsonReader::toText (properties[authorId]);
+    entry.authorUrl = StateJsonReader::toText (properties[authorUrlId]);
+    entry.category = StateJsonReader::toText (properties[categoryId]);
+    entry.subcategory = StateJsonReader::toText (properties[subcategoryId]);
+    entry.description = StateJsonReader::toText (properties[descriptionId]);
+    entry.hash = StateJsonReader::toText (properties[hashId]);
     entry.legacy = static_cast<bool> (properties[legacyId]);
 
     if (const auto* tagArray = properties[tagsId].getArray())
         for (const auto& tag : *tagArray)
-            entry.tags.add (textOf (tag));
+            entry.tags.add (StateJsonReader::toText (tag));
 
     return true;
 }

@@ -4,13 +4,6 @@
 
 #include <limits>
 
-juce::String textOf (const juce::var& value)
-{
-    if (value.isObject() || value.isArray() || value.isMethod() || value.isBinaryData())
-        return {};
-    return value.toString();
-}
-
 juce::var getJsonProperty (const juce::var& object, const juce::String& key, const juce::var& fallback)
 {
     if (auto* dynamicObject = object.getDynamicObject())

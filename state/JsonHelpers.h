@@ -8,11 +8,6 @@
 // The value stored under key, or fallback when object holds no object or lacks the key.
 juce::var getJsonProperty (const juce::var& object, const juce::String& key, const juce::var& fallback = {});
 
-// The text of a value read from outside: a string as it is, a number in decimal, a boolean
-// as "1" or "0", void as empty. An object or an array gives an empty text, where the
-// framework's conversion would give a memory address.
-juce::String textOf (const juce::var& value);
-
 // Sets key on the object held by object: appended when new, replaced in place otherwise.
 // A void value is stored too (written as null). Does nothing when object holds no object.
 void setJsonProperty (juce::var& object, const juce::String& key, const juce::var& value);
