@@ -16,7 +16,7 @@ PresetLibraryPage::FiltersSection::FiltersSection (VelnorParameterFloat* scale)
       tagsIcon (makeTagsPath(), 3, scale), tagsTitle ("TAGS", "TAGS", scale), tagsBag (scale, false)
 {
     viewport.setScrollBarThickness (4);
-    viewport.setScrollBarsShown (false, false, true, false);
+    viewport.setScrollBarsShown (true, false);
     viewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
     viewport.setViewedComponent (&content, false);
     addAndMakeVisible (viewport);

@@ -40,7 +40,7 @@ PresetLibraryPage::PreviewSection::PreviewSection (std::unique_ptr<VelnorPage> p
     }
 
     viewport.setScrollBarThickness (4);
-    viewport.setScrollBarsShown (false, false, true, false);
+    viewport.setScrollBarsShown (true, false);
     viewport.setViewedComponent (&content, false);
     addAndMakeVisible (viewport);
 

@@ -50,7 +50,7 @@ PresetSavePage::DetailsSection::DetailsSection (PresetSavePage& page, VelnorPara
       descriptionEditor (scale)
 {
     viewport.setScrollBarThickness (4);
-    viewport.setScrollBarsShown (false, false, true, false);
+    viewport.setScrollBarsShown (true, false);
     viewport.setViewedComponent (&content, false);
     addAndMakeVisible (viewport);
 

@@ -57,7 +57,7 @@ PresetSavePage::PreviewSection::PreviewSection (std::unique_ptr<VelnorPage> prev
     }
 
     viewport.setScrollBarThickness (4);
-    viewport.setScrollBarsShown (false, false, true, false);
+    viewport.setScrollBarsShown (true, false, false, false);
     viewport.setViewedComponent (&content, false);
     addAndMakeVisible (viewport);
 
