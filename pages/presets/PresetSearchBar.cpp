@@ -68,7 +68,7 @@ PresetSearchBar::PresetSearchBar (VelnorParameterFloat* scale)
     addAndMakeVisible (searchEditor);
     searchEditor.addListener (this);
     searchEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour());
-    searchEditor.setTextToShowWhenEmpty ("search presets", juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x80)));
+    applyHint();
 
     addAndMakeVisible (searchIcon);
     searchIcon.setAlpha (0.5f);
@@ -168,8 +168,17 @@ void PresetSearchBar::applyEditorFont()
     searchEditor.applyFontToAllText (font);
 }
 
+void PresetSearchBar::applyHint()
+{
+    // The scheme's text colour, not white: white vanishes on the light scheme's field.
+    searchEditor.setTextToShowWhenEmpty ("search presets",
+                                         findColour (VelnorColourIds::textColourId).withAlpha (static_cast<juce::uint8> (0x80)));
+    searchEditor.repaint();
+}
+
 void PresetSearchBar::lookAndFeelChanged()
 {
+    applyHint();
     applyEditorFont();
 }
 

@@ -86,6 +86,7 @@ public:
     bool filtersOpen = false;
 
 private:
+    void applyHint();
     void applyEditorFont();
     void clearText();
 

@@ -239,3 +239,44 @@ TEST_F (PresetSearchBarTest, NarrowBarClampsEverythingAndDimmingFollowsThePanes)
     EXPECT_NEAR (bar.bankChip->getAlpha(), 0.5f, 0.01f);
     EXPECT_NEAR (bar.filterChips[0]->getAlpha(), 1.0f, 0.01f);
 }
+
+// The "search presets" hint is the scheme's text colour at half alpha over the field, so it
+// reads on the light scheme's near-white field as on the dark ones, and follows a change of
+// scheme.
+TEST_F (PresetSearchBarTest, HintIsTheSchemesTextColourAtHalfAlpha)
+{
+    REQUIRE_DESKTOP();
+    bar.setSize (600, 24);
+
+    const auto distance = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                           std::abs (a.getBlue() - b.getBlue()) });
+    };
+
+    for (int scheme : { 0, 1, 2, 0 })
+    {
+        lookAndFeel.setColourScheme (scheme);
+        bar.sendLookAndFeelChange();
+        const auto image = render (bar);
+        // Inside the search box's outline, which runs along the top and bottom of the field.
+        const auto field = bar.searchEditor.getBounds().reduced (0, 2);
+
+        // The field's own colour, right of the hint, and the hint's colour drawn over it.
+        const auto fill = image.getPixelAt (field.getRight() - 3, field.getCentreY());
+        const auto text = lookAndFeel.findColour (VelnorColourIds::textColourId);
+        const auto expected = fill.overlaidWith (text.withAlpha (static_cast<juce::uint8> (0x80)));
+        ASSERT_GE (distance (fill, expected), 24) << "scheme " << scheme;
+
+        // The hint's strongest pixel: glyph cores are fully covered, so it is the expected colour.
+        auto strongest = fill;
+        for (int y = field.getY(); y < field.getBottom(); ++y)
+            for (int x = field.getX(); x < field.getRight(); ++x)
+                if (distance (image.getPixelAt (x, y), fill) > distance (strongest, fill))
+                    strongest = image.getPixelAt (x, y);
+
+        EXPECT_LE (distance (strongest, expected), distance (fill, expected) / 4)
+            << "scheme " << scheme << ": field " << fill.toDisplayString (false) << ", hint drawn as "
+            << strongest.toDisplayString (false) << ", expected " << expected.toDisplayString (false);
+    }
+}
