@@ -79,13 +79,13 @@ void VelnorSortLabel::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-AdjustableTableHeader::AdjustableTableHeader (const std::vector<ColumnHeading>& headings, VelnorParameterFloat* scale)
+AdjustableTableHeader::AdjustableTableHeader (const std::vector<ColumnSpec>& specs, VelnorParameterFloat* scale)
     : uiScale (scale)
 {
-    for (const auto& heading : headings)
+    for (const auto& spec : specs)
     {
-        labels.push_back (std::make_unique<VelnorSortLabel> (heading.title, heading.icon, uiScale));
-        columns.push_back ({ heading.width, heading.fixed });
+        labels.push_back (std::make_unique<VelnorSortLabel> (spec.title, spec.icon, uiScale));
+        columns.push_back ({ spec.width, spec.fixed });
         addAndMakeVisible (*labels.back());
     }
 

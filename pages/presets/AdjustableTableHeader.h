@@ -37,7 +37,8 @@ public:
         bool fixed = false;
     };
 
-    struct ColumnHeading
+    // A column as the owner describes it: the title may be empty for an icon-only column.
+    struct ColumnSpec
     {
         juce::Path icon;
         juce::String title;
@@ -54,7 +55,7 @@ public:
         virtual void columnIconClicked (AdjustableTableHeader& header, int column) = 0;
     };
 
-    AdjustableTableHeader (const std::vector<ColumnHeading>& headings, VelnorParameterFloat* uiScale);
+    AdjustableTableHeader (const std::vector<ColumnSpec>& specs, VelnorParameterFloat* uiScale);
 
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }

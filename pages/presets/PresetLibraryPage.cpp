@@ -2,6 +2,7 @@
 
 #include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/PresetImporter.h"
+#include "pages/presets/PresetLibraryBanksSection.h"
 #include "pages/presets/PresetLibraryFiltersSection.h"
 #include "pages/presets/PresetLibraryPreviewSection.h"
 #include "pages/presets/PresetLibraryResultsSection.h"
@@ -164,7 +165,7 @@ PresetLibraryPage::PresetLibraryPage (VelnorAudioProcessor& p, std::unique_ptr<V
 
     resultsSection = std::make_unique<ResultsSection> (uiScale, widths, customised);
     filtersSection = std::make_unique<FiltersSection> (uiScale);
-    banksSection = std::make_unique<PresetBanksSection> (processor, uiScale);
+    banksSection = std::make_unique<BanksSection> (this, uiScale);
 
     viewMode = 2;
     scanOverlay.setJustificationType (juce::Justification::centred);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "pages/presets/AdjustableTableHeader.h"
-#include "pages/presets/PresetBanksSection.h"
 #include "pages/presets/PresetSearchBar.h"
 #include "pages/presets/TagBag.h"
 #include "pages/presets/VelnorPresetComponent.h"
@@ -38,6 +37,7 @@ public:
     class PreviewSection;
     class ResultsSection;
     class FiltersSection;
+    class BanksSection;
 
     static constexpr const char* columnWidthsKey = "library_column_widths";
     static constexpr int numColumns = 5;
@@ -114,7 +114,7 @@ public:
     std::unique_ptr<PreviewSection> previewSection;
     std::unique_ptr<ResultsSection> resultsSection;
     std::unique_ptr<FiltersSection> filtersSection;
-    std::unique_ptr<PresetBanksSection> banksSection;
+    std::unique_ptr<BanksSection> banksSection;
     int viewMode = 2;
     VelnorLabel scanOverlay;
     juce::File importFolder;

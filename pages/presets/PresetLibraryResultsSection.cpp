@@ -8,7 +8,7 @@
 
 using PresetBrowserScale::px;
 
-std::vector<AdjustableTableHeader::ColumnHeading> PresetLibraryPage::ResultsSection::makeColumns (const std::vector<int>& widths)
+std::vector<AdjustableTableHeader::ColumnSpec> PresetLibraryPage::ResultsSection::makeColumns (const std::vector<int>& widths)
 {
     return { { makeHeartPath(), {}, widths[0], true },
              { makeSlidersPath(), "NAME", widths[1], false },

@@ -16,7 +16,7 @@ public:
         bool keyPressed (const juce::KeyPress&) override { return false; }
     };
 
-    static std::vector<AdjustableTableHeader::ColumnHeading> makeColumns (const std::vector<int>& widths);
+    static std::vector<AdjustableTableHeader::ColumnSpec> makeColumns (const std::vector<int>& widths);
     static std::vector<int> defaultWidths() { return { 30, 130, 130, 130, 130 }; }
 
     ResultsSection (VelnorParameterFloat* uiScale, const std::vector<int>& widths, bool customised);

@@ -2,8 +2,8 @@
 
 #include "pages/OrbiskEditor.h"
 #include "pages/presets/AdjustableTableHeader.h"
-#include "pages/presets/PresetBanksSection.h"
 #include "pages/presets/PresetBrowserIcons.h"
+#include "pages/presets/PresetLibraryBanksSection.h"
 #include "pages/presets/PresetLibraryResultsSection.h"
 #include "pages/presets/PresetSearchBar.h"
 #include "pages/presets/TagBag.h"
@@ -89,7 +89,10 @@ std::unique_ptr<juce::Component> makeTagBag (OrbiskEditor& editor)
 
 std::unique_ptr<juce::Component> makeBanks (OrbiskEditor& editor)
 {
-    return std::make_unique<PresetBanksSection> (*editor.getProductProcessor(), uiScaleOf (editor));
+    // A pane of its own, reaching the manager through the editor's library page.
+    auto* page = dynamic_cast<PresetLibraryPage*> (presetBarOf (editor).getLibraryPage());
+    jassert (page != nullptr);
+    return std::make_unique<PresetLibraryPage::BanksSection> (page, uiScaleOf (editor));
 }
 
 std::unique_ptr<juce::Component> makeSearchBar (OrbiskEditor& editor)

@@ -1,4 +1,5 @@
 #include "pages/presets/PageTestSupport.h"
+#include "pages/presets/PresetLibraryBanksSection.h"
 #include "pages/presets/PresetLibraryFiltersSection.h"
 #include "pages/presets/PresetLibraryPage.h"
 #include "pages/presets/PresetLibraryPreviewSection.h"

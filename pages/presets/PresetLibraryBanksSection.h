@@ -1,21 +1,16 @@
 #pragma once
 
-#include "presets/VelnorPresetManager.h"
+#include "pages/presets/PresetLibraryPage.h"
 #include "ui/VelnorLabel.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <vector>
 
-class VelnorAudioProcessor;
-class VelnorParameterFloat;
-
 // The banks pane of the preset library: an "All Banks" tile alone on the top row, then one
 // tile per bank (icon or artwork, name, preset count badge). A click narrows the manager's
 // filter to that bank. The library page owns it and calls rebuild when the results change.
-class PresetBanksSection : public juce::Component,
-                           public VelnorPresetManager::Listener
+class PresetLibraryPage::BanksSection : public juce::Component,
+                                        public VelnorPresetManager::Listener
 {
 public:
     class BankComponent : public juce::Component
@@ -37,7 +32,7 @@ public:
             juce::Image scaled;
         };
 
-        BankComponent (PresetBanksSection* owner, std::shared_ptr<VelnorPresetManager::Bank> bank, bool selected,
+        BankComponent (BanksSection* owner, std::shared_ptr<VelnorPresetManager::Bank> bank, bool selected,
                        int count, VelnorParameterFloat* uiScale);
 
         void mouseUp (const juce::MouseEvent& e) override;
@@ -49,7 +44,7 @@ public:
         juce::Rectangle<int> getLabelStrip() const;
         juce::String getBadgeText() const { return formatCount (count); }
 
-        PresetBanksSection* const owner;
+        BanksSection* const owner;
         const std::shared_ptr<VelnorPresetManager::Bank> bank;
         VelnorParameterFloat* const uiScale;
         std::unique_ptr<juce::Component> image;
@@ -76,8 +71,9 @@ public:
     // rounding, so 999,950 reads 1.0M), above that "A LOT".
     static juce::String formatCount (int count);
 
-    PresetBanksSection (VelnorAudioProcessor& processor, VelnorParameterFloat* uiScale);
-    ~PresetBanksSection() override;
+    // The page is the pane's way to the preset manager; the pane never outlives it.
+    BanksSection (PresetLibraryPage* owner, VelnorParameterFloat* uiScale);
+    ~BanksSection() override;
 
     void rebuild();
     void banksChanged (VelnorPresetManager&) override { rebuild(); }
@@ -88,14 +84,14 @@ public:
     const std::vector<std::unique_ptr<BankComponent>>& getTiles() const noexcept { return tiles; }
     juce::Viewport& getViewport() noexcept { return viewport; }
     juce::Component& getContent() noexcept { return content; }
-    VelnorPresetManager& getManager() const noexcept { return manager; }
+    VelnorPresetManager& getManager() const noexcept { return owner->manager; }
 
 private:
-    VelnorPresetManager& manager;
+    PresetLibraryPage* const owner;
     VelnorParameterFloat* const uiScale;
     juce::Viewport viewport;
     juce::Component content;
     std::vector<std::unique_ptr<BankComponent>> tiles;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBanksSection)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BanksSection)
 };

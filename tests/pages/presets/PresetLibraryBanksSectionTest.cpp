@@ -1,6 +1,9 @@
 #include "PresetBrowserTestSupport.h"
 
-#include "pages/presets/PresetBanksSection.h"
+#include "pages/presets/PresetLibraryBanksSection.h"
+#include "ui/ManagedTimerSource.h"
+
+using BanksSection = PresetLibraryPage::BanksSection;
 
 // Six banks in an 800 x 400 pane at scale 1, and the same pane doubled.
 TEST (PresetBanksLayout, ReferenceGridAtScalesOneAndTwo)
@@ -28,7 +31,7 @@ TEST (PresetBanksLayout, ReferenceGridAtScalesOneAndTwo)
 
     for (const auto& c : cases)
     {
-        const auto layout = PresetBanksSection::computeLayout (c.width, c.height, c.scale, 6);
+        const auto layout = BanksSection::computeLayout (c.width, c.height, c.scale, 6);
         EXPECT_EQ (layout.allBanks, c.allBanks) << "scale " << c.scale;
         EXPECT_EQ (layout.banks, c.banks) << "scale " << c.scale;
         EXPECT_EQ (layout.contentSize, c.content) << "scale " << c.scale;
@@ -36,12 +39,12 @@ TEST (PresetBanksLayout, ReferenceGridAtScalesOneAndTwo)
     }
 
     // Scale 1: T = 150, t = 134, g = 37, v = 22, four columns.
-    const auto one = PresetBanksSection::computeLayout (800, 400, 1.0f, 6);
+    const auto one = BanksSection::computeLayout (800, 400, 1.0f, 6);
     EXPECT_EQ (std::vector<int> ({ one.tileHeight, one.tileWidth, one.columnGap, one.rowGap, one.columns }),
                std::vector<int> ({ 150, 134, 37, 22, 4 }));
 
     // Few tiles: the viewport shrinks to the content and is centred vertically.
-    const auto few = PresetBanksSection::computeLayout (800, 1000, 1.0f, 0);
+    const auto few = BanksSection::computeLayout (800, 1000, 1.0f, 0);
     EXPECT_EQ (few.contentSize.y, 150 * 2 + 22);
     EXPECT_EQ (few.viewport, juce::Rectangle<int> (16, 16 + (968 - 322) / 2, 768, 322));
 }
@@ -57,26 +60,37 @@ TEST (PresetBanksLayout, CountBadgeText)
     };
 
     for (const auto& [count, text] : cases)
-        EXPECT_EQ (PresetBanksSection::formatCount (count), juce::String (text)) << count;
+        EXPECT_EQ (BanksSection::formatCount (count), juce::String (text)) << count;
 }
 
-class PresetBanksSectionTest : public PresetBrowserFixture
+class PresetLibraryBanksSectionTest : public PresetBrowserFixture
 {
 protected:
     juce::String prefix()
     {
         return manager.getFilter().prefix;
     }
+
+    // A pane of its own on a library page (without preview or ACTIVE toggle), through which
+    // it reaches the preset manager.
+    std::unique_ptr<BanksSection> makePane()
+    {
+        page = std::make_unique<PresetLibraryPage> (*processor, nullptr, nullptr, processor->uiscale, timers);
+        return std::make_unique<BanksSection> (page.get(), processor->uiscale);
+    }
+
+    ManagedTimerSource timers;
+    std::unique_ptr<PresetLibraryPage> page;
 };
 
-TEST_F (PresetBanksSectionTest, TilesFollowTheManagerAndAClickSelectsABank)
+TEST_F (PresetLibraryBanksSectionTest, TilesFollowTheManagerAndAClickSelectsABank)
 {
     REQUIRE_DESKTOP();
     populate();
-    PresetBanksSection pane (*processor, processor->uiscale);
-    pane.setSize (800, 400);
+    const auto pane = makePane();
+    pane->setSize (800, 400);
 
-    const auto& tiles = pane.getTiles();
+    const auto& tiles = pane->getTiles();
     ASSERT_EQ (tiles.size(), 5u);
     EXPECT_EQ (tiles[0]->label.getText(), "All Banks");
     EXPECT_TRUE (tiles[0]->selected);
@@ -97,25 +111,25 @@ TEST_F (PresetBanksSectionTest, TilesFollowTheManagerAndAClickSelectsABank)
     Mouse::click (*keys);
     EXPECT_EQ (prefix(), "Keys");
     EXPECT_TRUE (events.events.contains ("filtered"));
-    pane.rebuild();
-    for (const auto& t : pane.getTiles())
+    pane->rebuild();
+    for (const auto& t : pane->getTiles())
         EXPECT_EQ (t->selected, t->label.getText() == "Keys") << t->label.getText();
 
     // Clicking the selected bank again re-applies nothing; a drag still counts as a click.
     events.events.clear();
-    auto* again = std::find_if (pane.getTiles().begin(), pane.getTiles().end(),
+    auto* again = std::find_if (pane->getTiles().begin(), pane->getTiles().end(),
                                 [] (const auto& t) { return t->label.getText() == "Keys"; })->get();
     Mouse::drag (*again, { 5, 5 }, { 60, 40 });
     EXPECT_TRUE (events.events.isEmpty()) << events.joined();
 
-    Mouse::click (*pane.getTiles().front());
+    Mouse::click (*pane->getTiles().front());
     EXPECT_EQ (prefix(), "");
 }
 
-TEST_F (PresetBanksSectionTest, IconsByExactNameAndArtworkDrawnFromAScaledCopy)
+TEST_F (PresetLibraryBanksSectionTest, IconsByExactNameAndArtworkDrawnFromAScaledCopy)
 {
     REQUIRE_DESKTOP();
-    PresetBanksSection pane (*processor, processor->uiscale);
+    const auto pane = makePane();
 
     juce::Image artwork (juce::Image::RGB, 2000, 1000, true);
     const auto tile = [&pane] (const juce::String& name, juce::Image image)
@@ -123,10 +137,10 @@ TEST_F (PresetBanksSectionTest, IconsByExactNameAndArtworkDrawnFromAScaledCopy)
         auto bank = std::make_shared<VelnorPresetManager::Bank>();
         bank->name = name;
         bank->artwork = image;
-        return std::make_unique<PresetBanksSection::BankComponent> (&pane, bank, false, 3, nullptr);
+        return std::make_unique<BanksSection::BankComponent> (pane.get(), bank, false, 3, nullptr);
     };
 
-    using Rounded = PresetBanksSection::BankComponent::RoundedImageComponent;
+    using Rounded = BanksSection::BankComponent::RoundedImageComponent;
     EXPECT_NE (dynamic_cast<juce::Drawable*> (tile ("Factory", {})->image.get()), nullptr);
     EXPECT_NE (dynamic_cast<juce::Drawable*> (tile ("User", {})->image.get()), nullptr);
     EXPECT_NE (dynamic_cast<juce::Drawable*> (tile ("factory", {})->image.get()), nullptr);
@@ -144,14 +158,14 @@ TEST_F (PresetBanksSectionTest, IconsByExactNameAndArtworkDrawnFromAScaledCopy)
     EXPECT_EQ (rounded->getScaledImage().getPixelData(), pixels);
 }
 
-TEST_F (PresetBanksSectionTest, LabelStripDoublesWithTheScaleButTheFontStays)
+TEST_F (PresetLibraryBanksSectionTest, LabelStripDoublesWithTheScaleButTheFontStays)
 {
     REQUIRE_DESKTOP();
     populate();
     setScale (2.0f);
-    PresetBanksSection pane (*processor, processor->uiscale);
-    pane.setSize (1600, 800);
-    auto& tile = *pane.getTiles().front();
+    const auto pane = makePane();
+    pane->setSize (1600, 800);
+    auto& tile = *pane->getTiles().front();
     EXPECT_EQ (tile.getBounds(), juce::Rectangle<int> (634, 0, 268, 300));
     EXPECT_EQ (tile.label.getBounds(), juce::Rectangle<int> (0, 268, 268, 32));
     EXPECT_EQ (tile.label.getFont().getHeight(), 15.0f);

@@ -1,9 +1,8 @@
-#include "pages/presets/PresetBanksSection.h"
+#include "pages/presets/PresetLibraryBanksSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/PresetManagerAccess.h"
-#include "processor/VelnorAudioProcessor.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -23,13 +22,13 @@ juce::String oneDecimal (float value, bool& reachedThousand)
 } // namespace
 
 //==============================================================================
-PresetBanksSection::BankComponent::RoundedImageComponent::RoundedImageComponent (const juce::Image& artwork)
+PresetLibraryPage::BanksSection::BankComponent::RoundedImageComponent::RoundedImageComponent (const juce::Image& artwork)
     : original (artwork)
 {
     setImagePlacement (juce::RectanglePlacement::centred);
 }
 
-void PresetBanksSection::BankComponent::RoundedImageComponent::resized()
+void PresetLibraryPage::BanksSection::BankComponent::RoundedImageComponent::resized()
 {
     // Scaled to fit, aspect kept; redone only when the fitted size changes.
     const auto w = getWidth();
@@ -50,7 +49,7 @@ void PresetBanksSection::BankComponent::RoundedImageComponent::resized()
     scaled = original.rescaled (sw, sh, juce::Graphics::highResamplingQuality);
 }
 
-void PresetBanksSection::BankComponent::RoundedImageComponent::paint (juce::Graphics& g)
+void PresetLibraryPage::BanksSection::BankComponent::RoundedImageComponent::paint (juce::Graphics& g)
 {
     if (! scaled.isValid())
         return;
@@ -63,9 +62,9 @@ void PresetBanksSection::BankComponent::RoundedImageComponent::paint (juce::Grap
 }
 
 //==============================================================================
-PresetBanksSection::BankComponent::BankComponent (PresetBanksSection* ownerSection,
-                                                  std::shared_ptr<VelnorPresetManager::Bank> bankToShow,
-                                                  bool isSelected, int presetCount, VelnorParameterFloat* scale)
+PresetLibraryPage::BanksSection::BankComponent::BankComponent (BanksSection* ownerSection,
+                                                               std::shared_ptr<VelnorPresetManager::Bank> bankToShow,
+                                                               bool isSelected, int presetCount, VelnorParameterFloat* scale)
     : owner (ownerSection), bank (std::move (bankToShow)), uiScale (scale), selected (isSelected), count (presetCount)
 {
     if (bank == nullptr)
@@ -87,14 +86,14 @@ PresetBanksSection::BankComponent::BankComponent (PresetBanksSection* ownerSecti
     setInterceptsMouseClicks (true, false);
 }
 
-juce::Rectangle<int> PresetBanksSection::BankComponent::getLabelStrip() const
+juce::Rectangle<int> PresetLibraryPage::BanksSection::BankComponent::getLabelStrip() const
 {
     const auto h = getHeight();
     const auto l = juce::jmin (h, PresetBrowserScale::px (16.0f, uiScale));
     return { 0, h - l, getWidth(), l };
 }
 
-void PresetBanksSection::BankComponent::resized()
+void PresetLibraryPage::BanksSection::BankComponent::resized()
 {
     const auto strip = getLabelStrip();
     label.setBounds (strip);
@@ -117,7 +116,7 @@ void PresetBanksSection::BankComponent::resized()
     }
 }
 
-void PresetBanksSection::BankComponent::lookAndFeelChanged()
+void PresetLibraryPage::BanksSection::BankComponent::lookAndFeelChanged()
 {
     const auto text = findColour (VelnorColourIds::textColourId);
     label.setColour (juce::Label::textColourId, selected ? findColour (VelnorColourIds::backgroundColourId) : text);
@@ -128,7 +127,7 @@ void PresetBanksSection::BankComponent::lookAndFeelChanged()
     }
 }
 
-void PresetBanksSection::BankComponent::paint (juce::Graphics& g)
+void PresetLibraryPage::BanksSection::BankComponent::paint (juce::Graphics& g)
 {
     if (! selected)
         return;
@@ -141,7 +140,7 @@ void PresetBanksSection::BankComponent::paint (juce::Graphics& g)
     g.fillPath (path);
 }
 
-void PresetBanksSection::BankComponent::paintOverChildren (juce::Graphics& g)
+void PresetLibraryPage::BanksSection::BankComponent::paintOverChildren (juce::Graphics& g)
 {
     const auto accent = findColour (VelnorColourIds::accentColourId);
     g.setColour (accent);
@@ -159,19 +158,19 @@ void PresetBanksSection::BankComponent::paintOverChildren (juce::Graphics& g)
     g.drawText (text, badge, juce::Justification::centred, true);
 }
 
-void PresetBanksSection::BankComponent::mouseUp (const juce::MouseEvent&)
+void PresetLibraryPage::BanksSection::BankComponent::mouseUp (const juce::MouseEvent&)
 {
     juce::String prefix;
-    for (const auto& b : PresetManagerAccess::getBanks (owner->manager))
+    for (const auto& b : PresetManagerAccess::getBanks (owner->getManager()))
         if (b == bank && b != nullptr)
             prefix = b->name;
 
     // Re-applying the filter makes the library rebuild the tiles, this one included.
-    PresetManagerAccess::selectBank (owner->manager, prefix);
+    PresetManagerAccess::selectBank (owner->getManager(), prefix);
 }
 
 //==============================================================================
-juce::String PresetBanksSection::formatCount (int count)
+juce::String PresetLibraryPage::BanksSection::formatCount (int count)
 {
     if (count <= 999)
         return juce::String (count);
@@ -194,7 +193,7 @@ juce::String PresetBanksSection::formatCount (int count)
     return "A LOT";
 }
 
-PresetBanksSection::Layout PresetBanksSection::computeLayout (int W, int H, float s, int n)
+PresetLibraryPage::BanksSection::Layout PresetLibraryPage::BanksSection::computeLayout (int W, int H, float s, int n)
 {
     Layout layout;
     if (W <= 0 || H <= 0)
@@ -228,8 +227,8 @@ PresetBanksSection::Layout PresetBanksSection::computeLayout (int W, int H, floa
     return layout;
 }
 
-PresetBanksSection::PresetBanksSection (VelnorAudioProcessor& processor, VelnorParameterFloat* scale)
-    : manager (processor.getPresetManager()), uiScale (scale)
+PresetLibraryPage::BanksSection::BanksSection (PresetLibraryPage* ownerPage, VelnorParameterFloat* scale)
+    : owner (ownerPage), uiScale (scale)
 {
     addAndMakeVisible (viewport);
     viewport.setScrollBarThickness (4);
@@ -239,18 +238,18 @@ PresetBanksSection::PresetBanksSection (VelnorAudioProcessor& processor, VelnorP
     rebuild();
 }
 
-PresetBanksSection::~PresetBanksSection()
+PresetLibraryPage::BanksSection::~BanksSection()
 {
     viewport.setViewedComponent (nullptr, false);
 }
 
-void PresetBanksSection::rebuild()
+void PresetLibraryPage::BanksSection::rebuild()
 {
     tiles.clear();
 
-    const auto banks = PresetManagerAccess::getBanks (manager);
-    const auto selectedBank = manager.getSelectedBank();
-    const auto total = PresetManagerAccess::getPresetCount (manager);
+    const auto banks = PresetManagerAccess::getBanks (getManager());
+    const auto selectedBank = getManager().getSelectedBank();
+    const auto total = PresetManagerAccess::getPresetCount (getManager());
 
     tiles.push_back (std::make_unique<BankComponent> (this, nullptr, selectedBank == nullptr, total, uiScale));
     for (const auto& bank : banks)
@@ -266,12 +265,12 @@ void PresetBanksSection::rebuild()
     resized();
 }
 
-void PresetBanksSection::paint (juce::Graphics& g)
+void PresetLibraryPage::BanksSection::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (VelnorColourIds::sectionBackgroundColourId));
 }
 
-void PresetBanksSection::resized()
+void PresetLibraryPage::BanksSection::resized()
 {
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
