@@ -133,6 +133,7 @@ TEST_F (PresetBrowserScrollingTest, SaveDetailsPaneReachesTheDescriptionThroughI
     EXPECT_EQ (d.viewport.getViewPositionY(), d.content.getHeight() - d.viewport.getViewHeight());
     EXPECT_TRUE (wholeInView (d.viewport, d.descriptionTitle));
     EXPECT_TRUE (wholeInView (d.viewport, d.descriptionEditor));
+    writeSnapshot (*savePage, "save-details-scrolled-to-end");
 
     wheelUntilTop (d.viewport, d.viewport.getLocalBounds().getCentre());
     EXPECT_EQ (d.viewport.getViewPositionY(), 0);
@@ -161,6 +162,7 @@ TEST_F (PresetBrowserScrollingTest, SavePreviewSummaryScrollsWithABarWhenTaller)
     for (int i = 0; i < 40 && ! wholeInView (p.viewport, p.tagsLabel); ++i)
         DesktopMouse::wheel (p.viewport, p.viewport.getLocalBounds().getCentre(), -0.5f);
     EXPECT_TRUE (wholeInView (p.viewport, p.tagsLabel));
+    writeSnapshot (*savePage, "save-summary-scrolled");
 
     // A short summary is centred, whole and without a bar.
     type (savePage->detailsSection->descriptionEditor, {});
@@ -197,6 +199,7 @@ TEST_F (PresetBrowserScrollingTest, LibraryPreviewColumnReachesTheBankRowThrough
     dragThumbToEnd (bar);
     EXPECT_TRUE (wholeInView (p.viewport, p.bankLabel));
     EXPECT_EQ (p.bankLabel.getText(), "Keys");
+    writeSnapshot (*libraryPage, "library-preview-scrolled-to-end");
 
     wheelUntilTop (p.viewport, p.viewport.getLocalBounds().getCentre());
     EXPECT_EQ (p.viewport.getViewPositionY(), 0);
@@ -224,6 +227,7 @@ TEST_F (PresetBrowserScrollingTest, LibraryFiltersPaneReachesTheTagsThroughItsBa
     dragThumbToEnd (bar);
     EXPECT_TRUE (wholeInView (f.viewport, f.tagsBag));
     EXPECT_TRUE (wholeInView (f.viewport, f.tagsTitle));
+    writeSnapshot (*libraryPage, "library-filters-scrolled-to-end");
 
     // The chips stay clickable after scrolling: a click on a tag chip filters by it.
     auto& chip = *f.tagsBag.getTags().front();
