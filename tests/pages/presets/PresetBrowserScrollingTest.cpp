@@ -141,7 +141,7 @@ TEST_F (PresetBrowserScrollingTest, SaveDetailsPaneReachesTheDescriptionThroughI
 }
 
 // The summary beside the save preview: a bar when the summary is taller than the pane, and
-// then only; the bar's place follows the worked example (column at x 433, 535 wide).
+// then only. At 1000 x 785 the summary column stands at x 433, 535 wide.
 TEST_F (PresetBrowserScrollingTest, SavePreviewSummaryScrollsWithABarWhenTaller)
 {
     makeSavePage();
