@@ -842,6 +842,13 @@ void OrbiskMainPage::resized()
     reverbKnob.setBounds (L.soundstage.knobs[2]);
     decayKnob.setBounds (L.soundstage.controls[2]);
 
+    // A running tour keeps its wash over the whole page and above every control; its
+    // bubble stays where it was.
+    if (tutorial.isRunning() && tutorial.overlay != nullptr)
+    {
+        tutorial.overlay->setBounds (getLocalBounds());
+        tutorial.overlay->toFront (false);
+    }
 }
 
 //==============================================================================
