@@ -87,7 +87,7 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
       gridBox (choiceParam (p, "delay_mode"), context.timerSource),
       stepsBox (choiceParam (p, "delay_num_steps"), context.timerSource),
       tempoLabel ({}, "TEMPO", context.uiScale),
-      hostTempoKnob (context.timerSource, &p.hostTempo),
+      hostTempoKnob (context.timerSource, &p.hostTempo, context.uiScale),
       tempoKnob (floatParam (p, "manual_tempo"), context.timerSource, context.uiScale, false),
       syncToggle (boolParam (p, "tempo_sync"), context.timerSource, context.uiScale),
       snapLabel ({}, "SNAP", context.uiScale),

@@ -346,3 +346,18 @@ TEST_F (MainPageTest, TutorialWashFollowsThePage)
     container.setSize (1000, 785);
     EXPECT_EQ (p.tutorial.overlay, nullptr);
 }
+
+// The host-tempo readout sizes its text by the UI scale like the manual tempo knob that
+// shares its place.
+TEST_F (MainPageTest, HostTempoReadoutTextFollowsTheScale)
+{
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        setScale (scale);
+        auto& p = makeContainer().mainPage;
+        const auto height = p.hostTempoKnob.knob.valueLabel.getFont().getHeight();
+        EXPECT_FLOAT_EQ (height, p.tempoKnob.valueLabel.getFont().getHeight());
+        EXPECT_FLOAT_EQ (height, p.tempoKnob.valueLabel.getFontHeight() * scale);
+    }
+}
