@@ -152,6 +152,7 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
       dynamicsOverlay ({}),
       bypassOverlay ("BYPASSED"),
       tutorial (*this),
+      layoutSizes (OrbiskMainPageLayout::makeSizes (context.uiScale)),
       uiScale (context.uiScale)
 {
     // Stem displays, one per combination of the links that changes their bindings.
@@ -740,7 +741,7 @@ void OrbiskMainPage::lookAndFeelChanged()
 void OrbiskMainPage::resized()
 {
     const float s = uiScale != nullptr ? uiScale->get() : 1.0f;
-    const auto L = OrbiskMainPageLayout::compute (getWidth(), getHeight(), s);
+    const auto L = OrbiskMainPageLayout::compute (getWidth(), getHeight(), layoutSizes, s);
 
     inputLabel.setBounds (L.inputLabel);
     inputKnob.setBounds (L.inputKnob);

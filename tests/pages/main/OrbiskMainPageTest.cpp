@@ -316,6 +316,22 @@ TEST_F (MainPageTest, RepaintWithNothingChangedKeepsTheStemCaches)
     EXPECT_TRUE (invalidated);
 }
 
+// The layout reads the page's own table of lengths: widening the INPUT and OUTPUT columns
+// there (entry 9) moves what lies beside them.
+TEST_F (MainPageTest, LayoutReadsThePagesTableOfLengths)
+{
+    auto& p = makeContainer().mainPage;
+    ASSERT_EQ (p.layoutSizes[9].base, 60);
+    EXPECT_EQ (p.layoutSizes[9].scale, processor->uiscale);
+    EXPECT_EQ (p.inputMeter.getWidth(), 60);
+
+    p.layoutSizes[9].base = 80;
+    p.setSize (p.getWidth() + 1, p.getHeight());
+    EXPECT_EQ (p.inputMeter.getWidth(), 80);
+    EXPECT_EQ (p.outputMeter.getWidth(), 80);
+    EXPECT_EQ (p.inputLine.getX(), 4 + 80);
+}
+
 // A running tour keeps its wash over the whole page, above every control, whenever the page
 // is laid out again: after a resize and after a change of UI scale; the bubble stays put.
 TEST_F (MainPageTest, TutorialWashFollowsThePage)
