@@ -321,8 +321,24 @@ void ScalableMultiPageOpenGLEditor::setControlHighlight (juce::AudioProcessorEdi
     parameter->highlighted = info.isHighlighted;
     parameter->highlightColour = info.suggestedColour;
 
+    // The bound controls paint from their own cached images, which a parent's repaint
+    // leaves alone: each one has to be repainted itself.
+    repaintControlsOf (*this, parameter);
+    if (mainPage != nullptr && mainPage->getParentComponent() == nullptr)
+        repaintControlsOf (*mainPage, parameter);
+
     if (currentPage != nullptr)
         currentPage->repaint();
+}
+
+void ScalableMultiPageOpenGLEditor::repaintControlsOf (juce::Component& root, const juce::AudioProcessorParameter* parameter)
+{
+    if (auto* control = dynamic_cast<ParameterControl*> (&root))
+        if (control->getControlledParameter() == parameter)
+            root.repaint();
+
+    for (auto* child : root.getChildren())
+        repaintControlsOf (*child, parameter);
 }
 
 int ScalableMultiPageOpenGLEditor::getControlParameterIndex (juce::Component& component)

@@ -95,6 +95,7 @@ private:
     float getCurrentScale() const;
     void applyColourScheme();
     void updateSyncErrorOverlay();
+    static void repaintControlsOf (juce::Component& root, const juce::AudioProcessorParameter* parameter);
 
     VelnorAudioProcessor& velnorProcessor;
     float baseWidth = defaultBaseWidth;

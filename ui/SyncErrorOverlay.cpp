@@ -50,13 +50,12 @@ juce::String readTextTail (const juce::File& file, int maxCharacters)
 
 SyncErrorOverlay::SyncErrorOverlay (VelnorParameterFloat* scale)
     : uiScale (scale),
-      title ("TITLE", "PRESET INSTALL PROBLEM"),
+      title ("TITLE", "PRESET INSTALL PROBLEM", scale),
       copyButton ("COPY DETAILS", scale),
       okButton ("OK", scale)
 {
     addAndMakeVisible (title);
     title.setJustificationType (juce::Justification::centred);
-    title.setInterceptsMouseClicks (false, false);
 
     addAndMakeVisible (copyButton);
     addAndMakeVisible (okButton);
@@ -152,7 +151,6 @@ void SyncErrorOverlay::resized()
     const auto pad = scaled (24.0f);
     titleBounds = { boxBounds.getX(), boxBounds.getY(), w, juce::jmax (0, pad) };
     title.setBounds (titleBounds);
-    title.setFont (getLookAndFeel().getAlertWindowFont().withHeight (14.0f * s));
 
     auto textHeight = juce::jmax (0, h - 2 * pad);
     textHeight = juce::jmax (0, textHeight - scaled (18.0f));

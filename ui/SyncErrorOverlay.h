@@ -2,6 +2,7 @@
 
 #include "presets/SyncOutcome.h"
 #include "ui/SimpleButton.h"
+#include "ui/VelnorLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,6 +46,7 @@ public:
     juce::Rectangle<int> getTextBounds() const noexcept { return textBounds; }
     juce::Button& getCopyButton() noexcept { return copyButton; }
     juce::Button& getOkButton() noexcept { return okButton; }
+    const VelnorLabel& getTitle() const noexcept { return title; }
 
     std::function<void()> onAcknowledge;
 
@@ -54,7 +56,7 @@ private:
     float getScale() const;
 
     VelnorParameterFloat* uiScale = nullptr;    // null means a scale of 1
-    juce::Label title;
+    VelnorLabel title;
     SimpleButton copyButton;
     SimpleButton okButton;
     SyncOutcome outcome;

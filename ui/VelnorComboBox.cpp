@@ -3,6 +3,8 @@
 #include "processor/VelnorParameterChoice.h"
 #include "ui/FilledButton.h"
 
+#include <cmath>
+
 VelnorComboBox::VelnorComboBox (VelnorParameterChoice* parameterToControl, ManagedTimerSource* timerSourceToUse)
     : juce::ComboBox (parameterToControl->getName (256)),
       ManagedTimer (timerSourceToUse),
@@ -70,5 +72,25 @@ void VelnorComboBox::paint (juce::Graphics& g)
         return;
 
     g.setColour (parameter->highlightColour);
-    FilledButton::strokeBrackets (g, FilledButton::makeBracketPath (getWidth(), getHeight()));
+    FilledButton::strokeBrackets (g, makeHighlightPath (getWidth(), getHeight()));
+}
+
+juce::Path VelnorComboBox::makeHighlightPath (int width, int height)
+{
+    const auto onPixel = [] (float v) { return std::floor (v) + 0.5f; };
+    const float right = onPixel (static_cast<float> (width - 1));
+    const float upper = onPixel (static_cast<float> (height) / 4.0f);
+    const float lower = onPixel (3.0f * static_cast<float> (height) / 4.0f);
+    const float bottom = onPixel (static_cast<float> (height - 1));
+
+    juce::Path path;
+    path.startNewSubPath (0.5f, upper);
+    path.lineTo (0.5f, 0.5f);
+    path.lineTo (right, 0.5f);
+    path.lineTo (right, upper);
+    path.startNewSubPath (0.0f, lower);
+    path.lineTo (0.5f, bottom);
+    path.lineTo (right, bottom);
+    path.lineTo (right, lower);
+    return path;
 }

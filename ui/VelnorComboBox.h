@@ -28,6 +28,10 @@ public:
     juce::AudioProcessorParameter* getControlledParameter() const override;
     float getComboBoxFontHeight() const override { return fontHeight; }
 
+    // The two open brackets drawn while the host highlights the parameter; the lower one
+    // starts at x 0, as the look and feel's box outline does.
+    static juce::Path makeHighlightPath (int width, int height);
+
     float backgroundAlpha = 0.66f;
     float fontHeight = 15.0f;   // unscaled
 

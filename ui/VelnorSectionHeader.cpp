@@ -9,7 +9,8 @@ void VelnorSectionHeader::paint (juce::Graphics& g)
 {
     const auto w = static_cast<float> (getWidth());
     const auto h = getHeight();
-    const auto headerFont = getLookAndFeel().getLabelFont (*this);
+    // Measured and drawn in the label's own font, so the rule meets the title exactly.
+    const auto headerFont = getFont();
 
     g.setColour (findColour (juce::Label::textColourId));
     g.drawLine (0.0f, static_cast<float> (h) / 2.0f, 12.0f, static_cast<float> (h) / 2.0f, 1.0f);

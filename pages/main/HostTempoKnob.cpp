@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-HostTempoKnob::HostTempoKnob (ManagedTimerSource* timerSource, const std::atomic<float>* tempo)
+HostTempoKnob::HostTempoKnob (ManagedTimerSource* timerSource, const std::atomic<float>* tempo,
+                              VelnorParameterFloat* uiScale)
     : ManagedTimer (timerSource),
-      knob (&hostTempoParameter, timerSource, nullptr, false),
+      knob (&hostTempoParameter, timerSource, uiScale, false),
       hostTempo (tempo)
 {
     knob.numDecimals = 1;

@@ -15,7 +15,9 @@ class HostTempoKnob : public juce::Component,
 {
 public:
     // hostTempo: the processor's tempo, written by the audio thread; outlives the knob.
-    HostTempoKnob (ManagedTimerSource* timerSource, const std::atomic<float>* hostTempo);
+    // uiScale sizes the readout's text like its neighbours'; null keeps scale 1.
+    HostTempoKnob (ManagedTimerSource* timerSource, const std::atomic<float>* hostTempo,
+                   VelnorParameterFloat* uiScale = nullptr);
     ~HostTempoKnob() override;
 
     void resized() override;

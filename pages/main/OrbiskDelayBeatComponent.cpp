@@ -5,6 +5,7 @@
 #include "processor/VelnorParameterFloat.h"
 #include "ui/VelnorColourIds.h"
 
+#include <algorithm>
 #include <cmath>
 
 
@@ -145,7 +146,8 @@ juce::Rectangle<int> OrbiskDelayBeatComponent::labelStripRect (int x, int width)
     return { x, mirrored == 0 ? 0 : plotHeight(), width, labelStrip() };
 }
 
-void OrbiskDelayBeatComponent::drawStripLabels (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c)
+void OrbiskDelayBeatComponent::drawStripLabels (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c,
+                                                const std::vector<StepNumber>& numbers)
 {
     const int mode = gridModeIndex();
 
@@ -163,44 +165,93 @@ void OrbiskDelayBeatComponent::drawStripLabels (juce::Graphics& g, juce::Rectang
     }
     else if (mode == 1)
     {
-        const int n = stepGroupLength();
-        const int group = n % 4 == 0 ? 4 : n;
-        const auto font = textFont (static_cast<float> (labelFontHeight));
-        const auto W = static_cast<float> (plotWidth());
-        g.setFont (font);
-
-        for (int i = 0; i <= 15; ++i)
+        g.setFont (labelFont (static_cast<float> (labelFontHeight)));
+        for (const auto& number : numbers)
         {
-            const int x = static_cast<int> (static_cast<float> (r.getX()) + W * (static_cast<float> (i) * 0.25f) / timeRange);
-            if (x > r.getX() + r.getWidth())
-                break;
-
-            const juce::String text (i % n);
-            const int tw = static_cast<int> (std::ceil (font.getStringWidthFloat (text)));
-            g.setColour (c.withAlpha (i % group == 0 ? 1.0f : 0.75f));
-            g.drawText (text, x - tw / 2, r.getY(), tw, labelStrip(), juce::Justification::centred, true);
+            g.setColour (c.withAlpha (number.alpha));
+            g.drawText (number.text, number.box, juce::Justification::centred, true);
         }
     }
 }
 
-void OrbiskDelayBeatComponent::drawFirstEchoLabels (juce::Graphics& g)
+std::vector<OrbiskDelayBeatComponent::StepNumber> OrbiskDelayBeatComponent::stepNumbers (juce::Rectangle<int> r)
 {
-    if (timesLinked())
-        return;
+    std::vector<StepNumber> numbers;
+    if (gridModeIndex() != 1)
+        return numbers;
 
+    const int n = stepGroupLength();
+    const int group = n % 4 == 0 ? 4 : n;
+    const auto font = labelFont (static_cast<float> (labelFontHeight));
+    const auto W = static_cast<float> (plotWidth());
+
+    for (int i = 0; i <= 15; ++i)
+    {
+        const int x = static_cast<int> (static_cast<float> (r.getX()) + W * (static_cast<float> (i) * 0.25f) / timeRange);
+        if (x > r.getX() + r.getWidth())
+            break;
+
+        const juce::String text (i % n);
+        const int tw = static_cast<int> (std::ceil (font.getStringWidthFloat (text)));
+        numbers.push_back ({ x, text, i % group == 0 ? 1.0f : 0.75f, { x - tw / 2, r.getY(), tw, labelStrip() } });
+    }
+    return numbers;
+}
+
+juce::Rectangle<int> OrbiskDelayBeatComponent::firstEchoStrip() const
+{
     const auto W = static_cast<float> (plotWidth());
     const int width = draggedStem.type == firstEchoStem ? plotWidth()
                                                          : static_cast<int> (W * firstEchoTime->get() / timeRange);
-    drawStripLabels (g, labelStripRect (margin(), width), colourFor (VelnorColourIds::secondAccentColourId));
+    return labelStripRect (margin(), width);
+}
+
+juce::Rectangle<int> OrbiskDelayBeatComponent::repeatStrip() const
+{
+    const int x0 = margin() + static_cast<int> (firstEchoOffset());
+    return labelStripRect (x0, margin() + plotWidth() - x0);
+}
+
+bool OrbiskDelayBeatComponent::firstEchoLabelsShown() const { return ! timesLinked(); }
+bool OrbiskDelayBeatComponent::repeatLabelsShown() const { return ! (draggedStem.type == firstEchoStem && ! timesLinked()); }
+
+std::vector<OrbiskDelayBeatComponent::StepNumber> OrbiskDelayBeatComponent::firstEchoStepNumbers()
+{
+    if (! firstEchoLabelsShown())
+        return {};
+
+    auto numbers = stepNumbers (firstEchoStrip());
+    const auto repeats = repeatStepNumbers();
+    numbers.erase (std::remove_if (numbers.begin(), numbers.end(), [&repeats] (const StepNumber& number)
+                                   {
+                                       return std::any_of (repeats.begin(), repeats.end(), [&number] (const StepNumber& other)
+                                                           { return number.box.intersects (other.box); });
+                                   }),
+                   numbers.end());
+    return numbers;
+}
+
+std::vector<OrbiskDelayBeatComponent::StepNumber> OrbiskDelayBeatComponent::repeatStepNumbers()
+{
+    if (! repeatLabelsShown())
+        return {};
+    return stepNumbers (repeatStrip());
+}
+
+void OrbiskDelayBeatComponent::drawFirstEchoLabels (juce::Graphics& g)
+{
+    if (! firstEchoLabelsShown())
+        return;
+
+    drawStripLabels (g, firstEchoStrip(), colourFor (VelnorColourIds::secondAccentColourId), firstEchoStepNumbers());
 }
 
 void OrbiskDelayBeatComponent::drawRepeatLabels (juce::Graphics& g)
 {
-    if (draggedStem.type == firstEchoStem && ! timesLinked())
+    if (! repeatLabelsShown())
         return;
 
-    const int x0 = margin() + static_cast<int> (firstEchoOffset());
-    drawStripLabels (g, labelStripRect (x0, margin() + plotWidth() - x0), colourFor (VelnorColourIds::accentColourId));
+    drawStripLabels (g, repeatStrip(), colourFor (VelnorColourIds::accentColourId), repeatStepNumbers());
 }
 
 float OrbiskDelayBeatComponent::snapTime (float t)

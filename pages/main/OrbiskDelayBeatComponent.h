@@ -33,6 +33,13 @@ public:
     struct Symbol { juce::Rectangle<int> destination; int row; };
     std::vector<Symbol> noteSymbols (juce::Rectangle<int> strip) const;
 
+    // The step numbers of the label strips in "STEPS" mode: centre x, text, alpha and the
+    // box each is drawn in. Where the first-echo strip ends the repeats' count begins, so a
+    // first-echo number whose box meets a repeat number's is left out.
+    struct StepNumber { int x; juce::String text; float alpha; juce::Rectangle<int> box; };
+    std::vector<StepNumber> firstEchoStepNumbers();
+    std::vector<StepNumber> repeatStepNumbers();
+
     int gridModeIndex() const;
     int stepGroupLength() const;
     int snapBits() const;
@@ -44,7 +51,13 @@ public:
 private:
     float firstEchoOffset() const;
     juce::Rectangle<int> labelStripRect (int x, int width) const;
-    void drawStripLabels (juce::Graphics& g, juce::Rectangle<int> strip, juce::Colour colour);
+    void drawStripLabels (juce::Graphics& g, juce::Rectangle<int> strip, juce::Colour colour,
+                          const std::vector<StepNumber>& numbers);
+    std::vector<StepNumber> stepNumbers (juce::Rectangle<int> strip);
+    juce::Rectangle<int> firstEchoStrip() const;
+    juce::Rectangle<int> repeatStrip() const;
+    bool firstEchoLabelsShown() const;
+    bool repeatLabelsShown() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrbiskDelayBeatComponent)
 };

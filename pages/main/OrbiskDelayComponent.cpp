@@ -490,6 +490,11 @@ juce::Font OrbiskDelayComponent::textFont (float height)
     return getLookAndFeel().getAlertWindowFont().withHeight (height);
 }
 
+juce::Font OrbiskDelayComponent::labelFont (float pointHeight)
+{
+    return getLookAndFeel().getAlertWindowFont().withPointHeight (pointHeight);
+}
+
 juce::Colour OrbiskDelayComponent::stemColour (int type)
 {
     if (type == dryStem)
@@ -559,7 +564,7 @@ void OrbiskDelayComponent::renderCache()
     const auto background = colourFor (VelnorColourIds::backgroundColourId);
     const bool firstDragged = draggedStem.type == firstEchoStem;
 
-    g.setFont (textFont (12.0f));
+    g.setFont (labelFont (12.0f));
     g.fillAll (background);
 
     auto strength = [A] (float length) { return 0.05f + 0.45f * juce::jlimit (0.0f, 1.0f, A > 0.0f ? length / A : 0.0f); };

@@ -153,6 +153,8 @@ public:
 protected:
     // The look and feel's alert-window font at the given height.
     juce::Font textFont (float height);
+    // The same font sized by its point height (what the axis labels ask for).
+    juce::Font labelFont (float pointHeight);
     juce::Colour colourFor (int id) { return findColour (id, false); }
 
 private:

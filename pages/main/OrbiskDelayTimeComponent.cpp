@@ -79,7 +79,7 @@ std::vector<OrbiskDelayTimeComponent::Label> OrbiskDelayTimeComponent::repeatLab
 
 void OrbiskDelayTimeComponent::drawLabels (juce::Graphics& g, const std::vector<Label>& labels, int colourId)
 {
-    const auto font = textFont (static_cast<float> (labelFontHeight));
+    const auto font = labelFont (static_cast<float> (labelFontHeight));
     const int y = mirrored == 0 ? 0 : plotHeight();
     g.setFont (font);
     g.setColour (colourFor (colourId));

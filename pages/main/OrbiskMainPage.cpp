@@ -87,7 +87,7 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
       gridBox (choiceParam (p, "delay_mode"), context.timerSource),
       stepsBox (choiceParam (p, "delay_num_steps"), context.timerSource),
       tempoLabel ({}, "TEMPO", context.uiScale),
-      hostTempoKnob (context.timerSource, &p.hostTempo),
+      hostTempoKnob (context.timerSource, &p.hostTempo, context.uiScale),
       tempoKnob (floatParam (p, "manual_tempo"), context.timerSource, context.uiScale, false),
       syncToggle (boolParam (p, "tempo_sync"), context.timerSource, context.uiScale),
       snapLabel ({}, "SNAP", context.uiScale),
@@ -152,6 +152,7 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
       dynamicsOverlay ({}),
       bypassOverlay ("BYPASSED"),
       tutorial (*this),
+      layoutSizes (OrbiskMainPageLayout::makeSizes (context.uiScale)),
       uiScale (context.uiScale)
 {
     // Stem displays, one per combination of the links that changes their bindings.
@@ -740,7 +741,7 @@ void OrbiskMainPage::lookAndFeelChanged()
 void OrbiskMainPage::resized()
 {
     const float s = uiScale != nullptr ? uiScale->get() : 1.0f;
-    const auto L = OrbiskMainPageLayout::compute (getWidth(), getHeight(), s);
+    const auto L = OrbiskMainPageLayout::compute (getWidth(), getHeight(), layoutSizes, s);
 
     inputLabel.setBounds (L.inputLabel);
     inputKnob.setBounds (L.inputKnob);
@@ -842,6 +843,13 @@ void OrbiskMainPage::resized()
     reverbKnob.setBounds (L.soundstage.knobs[2]);
     decayKnob.setBounds (L.soundstage.controls[2]);
 
+    // A running tour keeps its wash over the whole page and above every control; its
+    // bubble stays where it was.
+    if (tutorial.isRunning() && tutorial.overlay != nullptr)
+    {
+        tutorial.overlay->setBounds (getLocalBounds());
+        tutorial.overlay->toFront (false);
+    }
 }
 
 //==============================================================================

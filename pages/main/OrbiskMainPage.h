@@ -178,6 +178,9 @@ public:
 
     TutorialManager tutorial;
 
+    // The fixed lengths the layout reads, each following the "uiscale" parameter.
+    OrbiskMainPageLayout::Sizes layoutSizes;
+
 private:
     // The state the visibility rules read, from the parameters' current values.
     OrbiskMainPageVisibility::Inputs readVisibilityInputs() const;

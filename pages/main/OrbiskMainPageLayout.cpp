@@ -14,12 +14,13 @@ Rect top (Rect& r, int n)    { return r.removeFromTop (std::max (0, n)); }
 Rect bottom (Rect& r, int n) { return r.removeFromBottom (std::max (0, n)); }
 
 Rect centred (Rect r, int w, int h) { return r.withSizeKeepingCentre (std::max (0, w), std::max (0, h)); }
-} // namespace
 
-OrbiskMainPageLayout OrbiskMainPageLayout::compute (int width, int height, float s)
+// S (b) is the scaled length whose base is b; the few lengths taken from s directly use it.
+template <typename SizeOf>
+OrbiskMainPageLayout layOut (int width, int height, float s, SizeOf S)
 {
+    using LowerBlock = OrbiskMainPageLayout::LowerBlock;
     OrbiskMainPageLayout L;
-    const auto S = [s] (int base) { return scaled (base, s); };
     const auto byScale = [s] (float length) { return static_cast<int> (length * s); };
 
     const int W = std::max (0, width);
@@ -248,4 +249,32 @@ OrbiskMainPageLayout OrbiskMainPageLayout::compute (int width, int height, float
     }
 
     return L;
+}
+} // namespace
+
+OrbiskMainPageLayout::Sizes OrbiskMainPageLayout::makeSizes (VelnorParameterFloat* uiScale)
+{
+    Sizes sizes;
+    for (size_t i = 0; i < sizes.size(); ++i)
+        sizes[i] = ScaledSize { baseSizes[i], uiScale };
+    return sizes;
+}
+
+OrbiskMainPageLayout OrbiskMainPageLayout::compute (int width, int height, const Sizes& sizes, float s)
+{
+    // The entry with base b gives S (b): entries of equal base are equal, so the first serves.
+    return layOut (width, height, s, [&sizes, s] (int base)
+    {
+        for (size_t i = 0; i < baseSizes.size(); ++i)
+            if (baseSizes[i] == base)
+                return sizes[i].get();
+
+        jassertfalse;   // a length the table does not hold
+        return scaled (base, s);
+    });
+}
+
+OrbiskMainPageLayout OrbiskMainPageLayout::compute (int width, int height, float s)
+{
+    return layOut (width, height, s, [s] (int base) { return scaled (base, s); });
 }

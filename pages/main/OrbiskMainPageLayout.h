@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/main/ScaledSize.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -32,6 +34,14 @@ struct OrbiskMainPageLayout
         return static_cast<int> (static_cast<float> (base) * uiScale);
     }
 
+    // The page's table of fixed lengths: baseSizes, each following the "uiscale" parameter.
+    using Sizes = std::array<ScaledSize, 32>;
+    static Sizes makeSizes (VelnorParameterFloat* uiScale);
+
+    // The layout reading its lengths from a page's table; uiScale serves the few lengths
+    // scaled directly (the logo's spill, the meter gaps, the divider lines).
+    static OrbiskMainPageLayout compute (int width, int height, const Sizes& sizes, float uiScale);
+    // The same with every table length evaluated at uiScale.
     static OrbiskMainPageLayout compute (int width, int height, float uiScale);
 
     // Input and output columns.

@@ -409,9 +409,17 @@ void OrbiskSettingsPage::buttonClicked (juce::Button* button)
     }
     else if (button == &presets.revealButton)
     {
+        // A folder removed since start-up is made again, as the preset store makes it.
         const auto folder = processor.getPresetManager().getRootFolder();
-        if (folder.isDirectory())
-            openUrl (juce::URL (folder));
+        if (! folder.isDirectory())
+            folder.createDirectory();
+
+        const bool revealed = folder.isDirectory() && openUrl (juce::URL (folder));
+        presets.folderLabel.setText (revealed ? juce::String ("Presets folder")
+                                              : juce::String (folder.isDirectory() ? presetsFolderNotOpenedText
+                                                                                   : presetsFolderMissingText),
+                                     juce::dontSendNotification);
+        presets.folderLabel.setTooltip (revealed ? juce::String() : folder.getFullPathName());
     }
     else if (button == &presets.saveButton)
     {

@@ -114,6 +114,8 @@ public:
 
     static constexpr const char* userGuideMissingText = "User Guide (file not found)";
     static constexpr const char* defaultNotSavedText = "Default settings (not saved)";
+    static constexpr const char* presetsFolderMissingText = "Presets folder (cannot be created)";
+    static constexpr const char* presetsFolderNotOpenedText = "Presets folder (cannot be opened)";
 
     NavComponent navComponent;
     InfoSection info;

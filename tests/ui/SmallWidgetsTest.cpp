@@ -5,6 +5,7 @@
 #include "ui/VelnorComboBox.h"
 #include "ui/VelnorExitButton.h"
 #include "ui/VelnorPathButton.h"
+#include "ui/VelnorLookAndFeel.h"
 #include "ui/VelnorSectionHeader.h"
 #include "ui/VerticalLine.h"
 
@@ -120,7 +121,7 @@ TEST (VelnorSectionHeaderTest, RulesFrameTheTitle)
     header.setColour (juce::Label::textColourId, juce::Colours::red);
     header.setBounds (0, 0, 200, 20);
 
-    const auto titleWidth = header.getLookAndFeel().getLabelFont (header).getStringWidthFloat ("Graphics");
+    const auto titleWidth = header.getFont().getStringWidthFloat ("Graphics");
     juce::Image image (juce::Image::ARGB, 200, 20, true);
     {
         juce::Graphics g (image);
@@ -133,6 +134,35 @@ TEST (VelnorSectionHeaderTest, RulesFrameTheTitle)
     EXPECT_FALSE (drawnInRule (13)) << "gap before the title";
     EXPECT_TRUE (drawnInRule (static_cast<int> (std::ceil (titleWidth)) + 17)) << "rule after the title";
     EXPECT_TRUE (drawnInRule (199));
+}
+
+// The title is measured in the label's own font, also where the look and feel would hand
+// out a smaller one (a font taller than the label): the right rule starts 2 pixels after it.
+TEST (VelnorSectionHeaderTest, RuleStartsAfterTheTitleInTheLabelsOwnFont)
+{
+    VelnorLookAndFeel lookAndFeel (nullptr);
+    VelnorSectionHeader header ("section", "Presets", nullptr);
+    header.setLookAndFeel (&lookAndFeel);
+    header.setFontHeight (30.0f);
+    header.setColour (juce::Label::textColourId, juce::Colours::red);
+    header.setBounds (0, 0, 300, 20);
+    ASSERT_LT (lookAndFeel.getLabelFont (header).getHeight(), header.getFont().getHeight());
+
+    juce::Image image (juce::Image::ARGB, 300, 20, true);
+    {
+        juce::Graphics g (image);
+        header.paint (g);
+    }
+    header.setLookAndFeel (nullptr);
+
+    // Where the unbroken rule that runs to the right edge begins.
+    const auto drawnInRule = [&image] (int x) { return isDrawn (image.getPixelAt (x, 9)) || isDrawn (image.getPixelAt (x, 10)); };
+    int start = 300;
+    while (start > 0 && drawnInRule (start - 1))
+        --start;
+
+    const auto titleWidth = header.getFont().getStringWidthFloat ("Presets");
+    EXPECT_NEAR (static_cast<float> (start), titleWidth + 16.0f, 1.0f);
 }
 
 TEST (VelnorComboBoxTest, HighlightDrawsQuarterHeightBracketsTopAndBottom)
@@ -162,6 +192,16 @@ TEST (VelnorComboBoxTest, HighlightDrawsQuarterHeightBracketsTopAndBottom)
         EXPECT_FALSE (isLime (image.getPixelAt (0, 20))) << "left edge, middle is open";
         EXPECT_FALSE (isLime (image.getPixelAt (99, 20))) << "right edge, middle is open";
     }
+
+    // The lower bracket starts at x 0, half a pixel left of the upper one's line.
+    const auto path = VelnorComboBox::makeHighlightPath (100, 40);
+    std::vector<juce::Point<float>> starts;
+    for (juce::Path::Iterator it (path); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath)
+            starts.push_back ({ it.x1, it.y1 });
+    ASSERT_EQ (starts.size(), 2u);
+    EXPECT_EQ (starts[0], juce::Point<float> (0.5f, 10.5f));
+    EXPECT_EQ (starts[1], juce::Point<float> (0.0f, 30.5f));
 }
 
 TEST (VerticalLineTest, OnePixelColumnShadedTowardsBackground)

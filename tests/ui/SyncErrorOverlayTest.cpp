@@ -82,6 +82,28 @@ TEST (SyncErrorOverlay, LayoutScalesAndCentres)
     EXPECT_EQ (overlay.getOkButton().getHeight(), 40);
 }
 
+// The title is a caption of the kit on the UI scale: 15 high times the scale, drawn from its
+// own cached image, and transparent to the mouse.
+TEST (SyncErrorOverlay, TitleIsAScaledBufferedCaption)
+{
+    VelnorParameterFloat scale (juce::ParameterID { "uiscale", 1 }, "UI Scale", 0.5f, 4.0f, 1.0f);
+    SyncErrorOverlay overlay (&scale);
+    const auto* title = dynamic_cast<const VelnorLabel*> (&overlay.getTitle());
+    ASSERT_NE (title, nullptr);
+    EXPECT_EQ (title->getText(), "PRESET INSTALL PROBLEM");
+    EXPECT_NE (title->getCachedComponentImage(), nullptr);
+    bool clicks = true, childClicks = true;
+    title->getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
+
+    for (const float s : { 1.0f, 2.0f })
+    {
+        scale.setValue (scale.convertToNormalised (s));
+        overlay.setBounds (0, 0, static_cast<int> (1000 * s), static_cast<int> (817 * s));
+        EXPECT_FLOAT_EQ (title->getFont().getHeight(), 15.0f * s) << s;
+    }
+}
+
 TEST (SyncErrorOverlay, ReportHoldsEightLinesAndTheLogTail)
 {
     const juce::TemporaryFile temp (".log");
@@ -185,8 +207,34 @@ TEST_F (EditorFixture, SnapshotOfTheShell)
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
     ASSERT_EQ (image.getWidth(), editor.getWidth());
 
-    // The darkened surround and the box's background (scheme "MODERN": 0xff1a1a1a).
-    EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0xff);
+    // Around the box the editor shows through, darkened by black at 0xcc: every sampled
+    // pixel is what lies beneath at a fifth of its level.
+    auto* overlay = editor.getSyncErrorOverlay();
+    overlay->setVisible (false);
+    const auto beneath = editor.createComponentSnapshot (editor.getLocalBounds());
+    overlay->setVisible (true);
+
+    const auto box = overlay->getBoxBounds();
+    int sampled = 0, lit = 0;
+    for (int y = 2; y < image.getHeight(); y += 7)
+        for (int x = 3; x < image.getWidth(); x += 7)
+        {
+            if (box.contains (x, y))
+                continue;
+            const auto under = beneath.getPixelAt (x, y);
+            const auto shown = image.getPixelAt (x, y);
+            const auto darkened = under.interpolatedWith (juce::Colours::black, 0xcc / 255.0f);
+            ++sampled;
+            lit += under.getBrightness() > 0.15f ? 1 : 0;
+            ASSERT_EQ (shown.getAlpha(), 0xff) << x << ", " << y;
+            ASSERT_NEAR (shown.getRed(), darkened.getRed(), 2) << x << ", " << y;
+            ASSERT_NEAR (shown.getGreen(), darkened.getGreen(), 2) << x << ", " << y;
+            ASSERT_NEAR (shown.getBlue(), darkened.getBlue(), 2) << x << ", " << y;
+        }
+    EXPECT_GT (sampled, 1000);
+    EXPECT_GT (lit, 0) << "nothing bright enough beneath to tell darkening from black";
+
+    // The box's background (scheme "MODERN": 0xff1a1a1a).
     EXPECT_EQ (image.getPixelAt (editor.getWidth() / 2, editor.getHeight() / 2 + 100), juce::Colour (0xff1a1a1a));
 
     const auto out = juce::File::getSpecialLocation (juce::File::currentExecutableFile)

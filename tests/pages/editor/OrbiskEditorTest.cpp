@@ -152,3 +152,63 @@ TEST_F (OrbiskEditorFixture, DestroyingTheEditorLeavesThePagesStripsDetached)
         EXPECT_EQ (processor->currentRenderer, nullptr);
     }
 }
+
+// The host's highlight reaches the controls that paint from their own cached images (combo
+// box, toggle, compact knob, fader, knob): through the editor's own highlight path, what the
+// editor shows of each control changes, and changes back.
+TEST_F (OrbiskEditorFixture, HostHighlightIsDrawnOnBufferedControls)
+{
+    SKIP_WITHOUT_DISPLAY();
+
+    auto editor = makeEditor();
+    auto* container = dynamic_cast<OrbiskMainPageContainer*> (editor->getMainPage());
+    ASSERT_NE (container, nullptr);
+    auto& page = container->mainPage;
+
+    const auto indexOf = [this] (const juce::String& id)
+    {
+        for (auto* parameter : processor->getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (ranged->getParameterID() == id)
+                    return ranged->getParameterIndex();
+        return -1;
+    };
+
+    const juce::Colour hostColour (0xff00ff00);
+    const auto hostPixelsIn = [&] (juce::Component& control)
+    {
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        const auto area = editor->getLocalArea (&control, control.getLocalBounds()).getIntersection (image.getBounds());
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                count += (c.getGreen() > 180 && c.getRed() < 90 && c.getBlue() < 90) ? 1 : 0;
+            }
+        return count;
+    };
+
+    struct Row { const char* id; juce::Component* control; };
+    const Row rows[] {
+        { "delay_type", &page.behaviorBox },
+        { "tempo_sync", &page.syncToggle },
+        { "dry_fx", &page.dryFxKnob },
+        { "dry", &page.drySlider.slider },
+        { "character_drive", &page.driveKnob },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.id);
+        const int index = indexOf (row.id);
+        ASSERT_GE (index, 0);
+        ASSERT_TRUE (row.control->isVisible());
+
+        EXPECT_EQ (hostPixelsIn (*row.control), 0);   // also fills the control's cache
+        editor->setControlHighlight ({ index, true, hostColour });
+        EXPECT_GT (hostPixelsIn (*row.control), 0);
+        editor->setControlHighlight ({ index, false, hostColour });
+        EXPECT_EQ (hostPixelsIn (*row.control), 0);
+    }
+}

@@ -429,3 +429,44 @@ TEST_F (StemDisplayTest, BeatViewDragSnapsWithinFifteenPixelsUnlessShiftIsHeld)
     dragThrough (*view, { { tip3.x, tip3.y + 4.0f }, { 22.0f + 125.0f + 16.0f + 0.5f, tip3.y + 4.0f } });
     EXPECT_NEAR (floatParameter ("first_echo_beats_left")->get(), 141.0f / 125.0f, 0.01f);
 }
+
+// Where the first-echo strip ends the repeats' count starts again: one number is drawn
+// there (the repeats' 0), never two over each other, whether or not the first echo sits on a
+// step. While the first echo is dragged its strip runs alone across the whole width.
+TEST_F (StemDisplayTest, BeatViewStepNumbersMeetOnceWhereTheRepeatsBegin)
+{
+    auto view = makeBeatView();
+    set ("delay_mode", 1.0f);
+    set ("delay_num_steps", 2.0f);   // groups of 4
+
+    for (const float firstEcho : { 0.5f, 1.0f, 1.02f, 2.25f })
+    {
+        SCOPED_TRACE (firstEcho);
+        set ("first_echo_beats_left", firstEcho);
+        const auto first = view->firstEchoStepNumbers();
+        const auto repeats = view->repeatStepNumbers();
+        ASSERT_FALSE (first.empty());
+        ASSERT_FALSE (repeats.empty());
+
+        // The repeats begin with their 0 where the first echo lies.
+        const int x0 = 22 + static_cast<int> (500.0f * floatParameter ("first_echo_beats_left")->get() / 4.0f);
+        EXPECT_EQ (repeats.front().x, x0);
+        EXPECT_EQ (repeats.front().text, "0");
+
+        for (const auto& a : first)
+            for (const auto& b : repeats)
+                EXPECT_FALSE (a.box.intersects (b.box)) << a.text << " at " << a.x << " meets " << b.text << " at " << b.x;
+
+        // Every step before the first echo keeps its number unless it would touch the 0.
+        EXPECT_EQ (first.front().text, "0");
+        EXPECT_EQ (first.front().x, 22);
+        EXPECT_LT (first.back().x, x0);
+    }
+
+    // A dragged first echo hides the repeats: its strip numbers all sixteen steps.
+    set ("first_echo_beats_left", 1.0f);
+    view->draggedStem = { 2, 0, 0.0f };
+    EXPECT_TRUE (view->repeatStepNumbers().empty());
+    EXPECT_EQ (view->firstEchoStepNumbers().size(), 16u);
+    view->draggedStem = { 0, -1, -100.0f };
+}

@@ -175,3 +175,53 @@ TEST_F (MainPageSettingsTest, ValueTextsUseTheirDecimals)
     EXPECT_EQ (p.modSpeedKnob.valueLabel.getText().fromFirstOccurrenceOf (".", false, false).retainCharacters ("0123456789").length(), 2);
     EXPECT_FALSE (p.driveKnob.valueLabel.getText().containsChar ('.')) << p.driveKnob.valueLabel.getText();
 }
+
+// A few rows as the page is meant to show them, written out here rather than read from the
+// code's table, so a wrong entry there is caught. -1 means the row sets no such value.
+TEST_F (MainPageSettingsTest, ChosenRowsShowTheirWrittenValues)
+{
+    struct Row { std::string_view member; const char* tooltip; int decimals; float arcOrigin; };
+    const Row rows[] {
+        { "inputKnob", "Overall Input Gain", 1, -1.0f },
+        { "tempoKnob", "Set BPM", 1, -1.0f },
+        { "syncToggle", "Sync BPM to Host Tempo", -1, -1.0f },
+        { "repeatEchoBeatsRightKnobs", "Right Delay Repeat Echo Beats", -1, -1.0f },
+        { "firstEchoTimeLeftKnob", "Left Delay First Echo mS", 0, -1.0f },
+        { "feedbackRightSliders", "Right Feedback (Duplicated on Stem Display)", 0, -1.0f },
+        { "widthKnob", "Stereo Width of WET signal", 0, 0.0f },
+        { "spreadKnob", "Shifts Left and Right Delays in Time to Create a Wider Stereo Image", 0, 0.5f },
+        { "pingPanKnob", "Pans the First Ping from the Left to Right Channel (at 0% there is no Ping Pong)", 0, 0.5f },
+        { "modSpeedKnob", "Delay/Chorus Modulation Speed", 2, -1.0f },
+        { "transientKnob", "Turn Down to Remove Transients, Turn Up to Remove Sustain", 0, 0.5f },
+        { "duckingKnob", "Ducks the Delay Output Under the Dry Output for a Cleaner Sound", 0, 0.0f },
+        { "gateKnob", "Turn Up to Gate the Delay Output by the Dry Signal, the Wet Will Only be Present While the Dry is Present.", 0, -1.0f },
+        { "lowpassModeBox", "Selects the Lowpass Filter Shape", -1, -1.0f },
+    };
+
+    auto& p = makeContainer().mainPage;
+    const auto members = membersByName (p);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (std::string (row.member));
+        const auto found = members.find (row.member);
+        ASSERT_NE (found, members.end());
+        ASSERT_FALSE (found->second.empty());
+
+        for (auto* c : found->second)
+        {
+            EXPECT_EQ (tooltipOf (c), juce::String (row.tooltip));
+            auto* slider = sliderOf (c);
+            if (row.decimals >= 0)
+            {
+                ASSERT_NE (slider, nullptr);
+                EXPECT_EQ (slider->numDecimals, row.decimals);
+            }
+            if (row.arcOrigin >= 0.0f)
+            {
+                ASSERT_NE (slider, nullptr);
+                EXPECT_FLOAT_EQ (slider->getArcOrigin(), row.arcOrigin);
+            }
+        }
+    }
+}

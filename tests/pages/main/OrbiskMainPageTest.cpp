@@ -315,3 +315,65 @@ TEST_F (MainPageTest, RepaintWithNothingChangedKeepsTheStemCaches)
         invalidated = invalidated || (display->isVisible() && display->needsRedraw);
     EXPECT_TRUE (invalidated);
 }
+
+// The layout reads the page's own table of lengths: widening the INPUT and OUTPUT columns
+// there (entry 9) moves what lies beside them.
+TEST_F (MainPageTest, LayoutReadsThePagesTableOfLengths)
+{
+    auto& p = makeContainer().mainPage;
+    ASSERT_EQ (p.layoutSizes[9].base, 60);
+    EXPECT_EQ (p.layoutSizes[9].scale, processor->uiscale);
+    EXPECT_EQ (p.inputMeter.getWidth(), 60);
+
+    p.layoutSizes[9].base = 80;
+    p.setSize (p.getWidth() + 1, p.getHeight());
+    EXPECT_EQ (p.inputMeter.getWidth(), 80);
+    EXPECT_EQ (p.outputMeter.getWidth(), 80);
+    EXPECT_EQ (p.inputLine.getX(), 4 + 80);
+}
+
+// A running tour keeps its wash over the whole page, above every control, whenever the page
+// is laid out again: after a resize and after a change of UI scale; the bubble stays put.
+TEST_F (MainPageTest, TutorialWashFollowsThePage)
+{
+    auto& container = makeContainer (false, false);
+    auto& p = container.mainPage;
+    p.tutorial.start();
+    ASSERT_TRUE (p.tutorial.isRunning());
+    p.tutorial.showStep (2);
+    auto* overlay = p.tutorial.overlay.get();
+    ASSERT_NE (overlay, nullptr);
+    const auto bubbleAt = overlay->bubble->getPosition();
+
+    container.setSize (1300, 1000);
+    EXPECT_EQ (overlay->getBounds(), p.getLocalBounds());
+    EXPECT_EQ (p.getChildren().getLast(), overlay);
+
+    // A child brought forward later, then a new scale: the wash is laid over it again.
+    p.bypassOverlay.toFront (false);
+    setScale (1.5f);
+    container.setSize (1500, 1177);
+    EXPECT_EQ (overlay->getBounds(), p.getLocalBounds());
+    EXPECT_EQ (p.getChildren().getLast(), overlay);
+    EXPECT_EQ (overlay->bubble->getPosition(), bubbleAt);
+
+    // A stopped tour leaves no wash to follow.
+    p.tutorial.stop (false);
+    container.setSize (1000, 785);
+    EXPECT_EQ (p.tutorial.overlay, nullptr);
+}
+
+// The host-tempo readout sizes its text by the UI scale like the manual tempo knob that
+// shares its place.
+TEST_F (MainPageTest, HostTempoReadoutTextFollowsTheScale)
+{
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        setScale (scale);
+        auto& p = makeContainer().mainPage;
+        const auto height = p.hostTempoKnob.knob.valueLabel.getFont().getHeight();
+        EXPECT_FLOAT_EQ (height, p.tempoKnob.valueLabel.getFont().getHeight());
+        EXPECT_FLOAT_EQ (height, p.tempoKnob.valueLabel.getFontHeight() * scale);
+    }
+}

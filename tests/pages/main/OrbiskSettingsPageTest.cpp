@@ -2,6 +2,8 @@
 #include "processor/LoopbackHttpServer.h"
 
 #include "pages/main/OrbiskSettingsPage.h"
+#include "pages/OrbiskEditor.h"
+#include "pages/presets/VelnorNavBar.h"
 #include "presets/VelnorPresetManager.h"
 #include "state/VelnorIds.h"
 
@@ -245,10 +247,75 @@ TEST_F (SettingsPageTest, GraphicsControlsDriveTheirParameters)
 
 TEST_F (SettingsPageTest, ExitAndRunLeaveForTheMainPage)
 {
+    REQUIRE_DISPLAY();
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! processor->getPresetManager().isScanning(); }, 10000));
+
+    auto editor = std::make_unique<OrbiskEditor> (*processor);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->getNavigationBar() != nullptr; }, 3000));
+    auto* bar = dynamic_cast<VelnorNavBar*> (editor->getNavigationBar());
+    ASSERT_NE (bar, nullptr);
+    auto* settings = dynamic_cast<OrbiskSettingsPage*> (bar->getPresetBar().getSettingsPage());
+    ASSERT_NE (settings, nullptr);
+    auto* mainPage = editor->getMainPage();
+
+    // Not on show, the page has nowhere to leave from.
+    settings->buttonClicked (&settings->navComponent.exitButton);
+    EXPECT_EQ (editor->getCurrentPage(), mainPage);
+
+    editor->showPage (settings);
+    ASSERT_EQ (editor->getCurrentPage(), settings);
+    settings->buttonClicked (&settings->navComponent.exitButton);
+    EXPECT_EQ (editor->getCurrentPage(), mainPage);
+    EXPECT_EQ (settings->getParentComponent(), nullptr);
+    EXPECT_EQ (settings->editor, nullptr);
+
+    editor->showPage (settings);
+    ASSERT_EQ (editor->getCurrentPage(), settings);
+    settings->buttonClicked (&settings->info.runButton);
+    EXPECT_EQ (editor->getCurrentPage(), mainPage);
+    EXPECT_EQ (settings->getParentComponent(), nullptr);
+
+    editor.reset();
+    pumpMessagesFor (20);
+}
+
+// A presets folder removed since start-up is made again and revealed; when it cannot be
+// made, or the system will not open it, the row says so and nothing else happens.
+TEST_F (SettingsPageTest, RevealMakesAMissingPresetsFolderOrSaysWhyNot)
+{
     auto& p = makePage();
-    // Without an editor the page stays where it is; the click must be harmless.
-    p.buttonClicked (&p.navComponent.exitButton);
-    SUCCEED();
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! processor->getPresetManager().isScanning(); }, 10000));
+    const auto root = processor->getPresetManager().getRootFolder();
+    const auto row = [&p] { return p.presets.folderLabel.getText(); };
+
+    ASSERT_TRUE (root.deleteRecursively());
+    p.buttonClicked (&p.presets.revealButton);
+    EXPECT_TRUE (root.isDirectory());
+    ASSERT_EQ (opened.size(), 1u);
+    EXPECT_EQ (opened[0].getLocalFile(), root);
+    EXPECT_EQ (row(), "Presets folder");
+
+    // A file in the folder's place: it cannot be made.
+    ASSERT_TRUE (root.deleteRecursively());
+    ASSERT_TRUE (root.create());
+    p.buttonClicked (&p.presets.revealButton);
+    EXPECT_EQ (opened.size(), 1u);
+    EXPECT_EQ (row(), OrbiskSettingsPage::presetsFolderMissingText);
+    EXPECT_EQ (p.presets.folderLabel.getTooltip(), root.getFullPathName());
+
+    // The system refuses to open it.
+    ASSERT_TRUE (root.deleteFile());
+    p.openUrl = [] (const juce::URL&) { return false; };
+    p.buttonClicked (&p.presets.revealButton);
+    EXPECT_TRUE (root.isDirectory());
+    EXPECT_EQ (row(), OrbiskSettingsPage::presetsFolderNotOpenedText);
+
+    // Once it opens, the row reads as before.
+    p.openUrl = [this] (const juce::URL& url) { opened.push_back (url); return true; };
+    p.buttonClicked (&p.presets.revealButton);
+    EXPECT_EQ (opened.size(), 2u);
+    EXPECT_EQ (row(), "Presets folder");
+    EXPECT_TRUE (p.presets.folderLabel.getTooltip().isEmpty());
 }
 
 TEST_F (SettingsPageTest, LayoutAtScalesOneAndTwo)
