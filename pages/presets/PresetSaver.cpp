@@ -51,6 +51,14 @@ juce::Result PresetSaver::getUserTarget (const juce::String& typedName, juce::Fi
     return juce::Result::ok();
 }
 
+juce::File PresetSaver::getSaveAsTarget (const juce::File& chosen)
+{
+    if (chosen == juce::File() || chosen.hasFileExtension (Preset::fileExtension))
+        return chosen;
+
+    return chosen.getSiblingFile (chosen.getFileName() + nativeExtension);
+}
+
 juce::Result PresetSaver::checkChosenTarget (const juce::File& chosen) const
 {
     if (! PresetFileInstall::isInside (chosen, presetRoot))
@@ -100,9 +108,12 @@ juce::Result PresetSaver::write (const juce::File& target, const Details& detail
     return juce::Result::ok();
 }
 
-juce::Result PresetSaver::save (const juce::File& target, const Details& details)
+juce::Result PresetSaver::save (const juce::File& chosen, const Details& details)
 {
     lastRetired = juce::File();
+
+    // The preset writer would swap another extension for ".vlx" and hit a different preset.
+    const auto target = getSaveAsTarget (chosen);
 
     PresetPtr preset;
     if (const auto written = write (target, details, preset); written.failed())
