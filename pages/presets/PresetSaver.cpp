@@ -130,10 +130,11 @@ juce::Result PresetSaver::save (const juce::File& chosen, const Details& details
 
     manager.markSaved();
 
-    const auto installed = PresetFileInstall::installAndLoad (manager, preset);
+    // Only now that the new file is safely in place may the legacy one step aside; before the
+    // install, so that the lists, the tree hash and ".cache" see the folder as it ends up.
+    const auto retired = retireLegacyFile (preset->file);
 
-    // Only now that the new file is safely in place may the legacy one step aside.
-    retireLegacyFile (preset->file);
+    const auto installed = PresetFileInstall::installAndLoad (manager, preset, retired);
 
     if (installed.failed())
         return juce::Result::fail ("The preset was saved but could not be loaded: " + installed.getErrorMessage());
@@ -141,23 +142,26 @@ juce::Result PresetSaver::save (const juce::File& chosen, const Details& details
     return juce::Result::ok();
 }
 
-void PresetSaver::retireLegacyFile (const juce::File& saved)
+juce::File PresetSaver::retireLegacyFile (const juce::File& saved)
 {
     if (! saved.hasFileExtension (Preset::fileExtension))
-        return;
+        return {};
 
     const auto legacy = saved.withFileExtension (Preset::legacyFileExtension);
     if (! legacy.existsAsFile())
-        return;
+        return {};
 
     const auto unused = presetRoot.getChildFile (unusedFolderName);
     if (! unused.isDirectory() && ! unused.createDirectory())
-        return;
+        return {};
 
     // An earlier retired copy of the same name is kept.
     const auto destination = PresetFileInstall::getUniqueChild (unused, legacy.getFileNameWithoutExtension(), legacyExtension);
-    if (legacy.moveFileTo (destination))
-        lastRetired = destination;
+    if (! legacy.moveFileTo (destination))
+        return {};
+
+    lastRetired = destination;
+    return legacy;
 }
 
 juce::Result PresetSaver::setAsDefault()

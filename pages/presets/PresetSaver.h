@@ -54,8 +54,9 @@ public:
     juce::Result checkChosenTarget (const juce::File& chosen) const;
 
     // Writes the preset to getSaveAsTarget (target) (through a temporary file, so an existing
-    // one survives a failed write), reads it back, installs it as the current preset and then moves a legacy file
-    // of the same name to "Unused Presets" under a name that replaces nothing.
+    // one survives a failed write), reads it back, moves a legacy file of the same name to
+    // "Unused Presets" under a name that replaces nothing, and installs the new preset as the
+    // current one, leaving the lists and ".cache" as a fresh scan would give them.
     juce::Result save (const juce::File& target, const Details& details);
 
     // The processor's state as the default preset.
@@ -66,7 +67,9 @@ public:
 
 private:
     juce::Result write (const juce::File& target, const Details& details, PresetPtr& written);
-    void retireLegacyFile (const juce::File& saved);
+    // Moves the legacy file beside saved to "Unused Presets"; gives the path it left, or a
+    // default juce::File when nothing moved.
+    juce::File retireLegacyFile (const juce::File& saved);
 
     VelnorAudioProcessor& processor;
     VelnorPresetManager& manager;

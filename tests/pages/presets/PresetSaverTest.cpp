@@ -247,6 +247,30 @@ TEST_F (PresetSaverTest, LegacyFileMovesAsideOnlyAfterTheSaveWithAFreshName)
     EXPECT_TRUE (saver.getLastRetiredLegacyFile().loadFileAsString().contains ("pluginID"));
 }
 
+TEST_F (PresetSaverTest, LibraryAfterRetiringALegacyFileEqualsAFreshScan)
+{
+    writeFile ("User/Warm.vlx", -3.0f);
+    writeFile ("Keys/Glass.vlx", 2.0f);
+    root().getChildFile ("User/Dark Hall.qvor").replaceWithText (R"({"pluginID": "obk4", "gain": 1})");
+    rescanAndWait();
+    ASSERT_TRUE (libraryView().presets.contains ("User/Dark Hall.qvor"));
+
+    ASSERT_TRUE (saveToUser ("Dark Hall", details()).wasOk());
+    ASSERT_TRUE (root().getChildFile ("Unused Presets/Dark Hall.qvor").existsAsFile());
+
+    const auto afterSave = libraryView();
+    EXPECT_FALSE (afterSave.presets.contains ("User/Dark Hall.qvor"));
+    EXPECT_EQ (manager.getCachedTreeHash(), VelnorPresetManager::computeTreeHash (root()));
+
+    rescanAndWait();
+    const auto fresh = libraryView();
+    EXPECT_EQ (afterSave.presets.joinIntoString (", "), fresh.presets.joinIntoString (", "));
+    EXPECT_EQ (afterSave.results.joinIntoString (", "), fresh.results.joinIntoString (", "));
+    EXPECT_EQ (afterSave.cached.joinIntoString (", "), fresh.presets.joinIntoString (", "));
+    EXPECT_EQ (afterSave.cachedTreeHash, fresh.cachedTreeHash);
+    EXPECT_EQ (manager.getCurrentPreset()->file, user().getChildFile ("Dark Hall.vlx"));
+}
+
 TEST_F (PresetSaverTest, SaveAsAppendsTheExtensionAndNeverReplacesOne)
 {
     struct Row { const char* chosen; const char* written; const char* stem; };
