@@ -451,7 +451,9 @@ void PresetLibraryPage::saveColumnWidths()
 //==============================================================================
 void PresetLibraryPage::presetClicked (VelnorPresetComponent& row)
 {
-    manager.loadPreset (row.preset, true, true);
+    // A file removed or damaged since the last scan still has its row.
+    if (const auto loaded = manager.loadPreset (row.preset, true, true); loaded.failed() && row.preset != nullptr)
+        showLoadFailure (*row.preset, loaded.getErrorMessage());
 
     PresetVector* filtered = nullptr;
     {
@@ -546,6 +548,17 @@ void PresetLibraryPage::importFile (const juce::File& chosen)
     }
 
     exitPage();
+}
+
+void PresetLibraryPage::showLoadFailure (const Preset& preset, const juce::String& reason)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::WarningIcon)
+                       .withTitle ("Preset not loaded")
+                       .withMessage ("\"" + preset.getName() + "\" could not be loaded: " + reason)
+                       .withButton ("OK")
+                       .withAssociatedComponent (this);
+    juce::AlertWindow::showAsync (options, nullptr);
 }
 
 void PresetLibraryPage::showImportFailure (const juce::String& reason)
