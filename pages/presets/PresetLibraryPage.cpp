@@ -455,12 +455,8 @@ void PresetLibraryPage::presetClicked (VelnorPresetComponent& row)
     if (const auto loaded = manager.loadPreset (row.preset, true, true); loaded.failed() && row.preset != nullptr)
         showLoadFailure (*row.preset, loaded.getErrorMessage());
 
-    PresetVector* filtered = nullptr;
-    {
-        const juce::ScopedLock sl (processor.getStateLock());
-        filtered = &PresetManagerAccess::getLists (manager).filtered;
-    }
-    manager.setCurrentList (filtered);
+    const juce::ScopedLock sl (processor.getStateLock());
+    manager.setCurrentList (&PresetManagerAccess::getLists (manager).filtered);
 }
 
 void PresetLibraryPage::favouriteClicked (VelnorPresetComponent& row)
