@@ -411,7 +411,11 @@ void VelnorPresetManager::resetSlots()
 
 void VelnorPresetManager::setCurrentList (PresetVector* list)
 {
-    browser.setCurrentList (list);
+    {
+        // A host thread may be stepping through the current list under the lock.
+        const juce::ScopedLock sl (processor.stateLock);
+        browser.setCurrentList (list);
+    }
     listeners.call ([this] (Listener& l) { l.currentListChanged (*this); });
 }
 

@@ -20,7 +20,7 @@ bool isInside (const juce::File& file, const juce::File& folder)
     return folder != juce::File() && file.isAChildOf (folder);
 }
 
-juce::Result installAndLoad (VelnorPresetManager& manager, const PresetPtr& preset)
+juce::Result installAndLoad (VelnorPresetManager& manager, const PresetPtr& preset, const juce::File& removed)
 {
     manager.setCachedTreeHash (VelnorPresetManager::computeTreeHash (manager.getRootFolder()));
 
@@ -30,6 +30,11 @@ juce::Result installAndLoad (VelnorPresetManager& manager, const PresetPtr& pres
                                     [&preset] (const PresetPtr& p) { return p != nullptr && p->file == preset->file; });
     if (same != list.end())
         list.erase (same);
+
+    if (removed != juce::File())
+        list.erase (std::remove_if (list.begin(), list.end(),
+                                    [&removed] (const PresetPtr& p) { return p != nullptr && p->file == removed; }),
+                    list.end());
 
     list.push_back (preset);
     manager.setPresets (list);

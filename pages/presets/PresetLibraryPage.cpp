@@ -452,14 +452,12 @@ void PresetLibraryPage::saveColumnWidths()
 //==============================================================================
 void PresetLibraryPage::presetClicked (VelnorPresetComponent& row)
 {
-    manager.loadPreset (row.preset, true, true);
+    // A file removed or damaged since the last scan still has its row.
+    if (const auto loaded = manager.loadPreset (row.preset, true, true); loaded.failed() && row.preset != nullptr)
+        showLoadFailure (*row.preset, loaded.getErrorMessage());
 
-    PresetVector* filtered = nullptr;
-    {
-        const juce::ScopedLock sl (processor.getStateLock());
-        filtered = &PresetManagerAccess::getLists (manager).filtered;
-    }
-    manager.setCurrentList (filtered);
+    const juce::ScopedLock sl (processor.getStateLock());
+    manager.setCurrentList (&PresetManagerAccess::getLists (manager).filtered);
 }
 
 void PresetLibraryPage::favouriteClicked (VelnorPresetComponent& row)
@@ -547,6 +545,17 @@ void PresetLibraryPage::importFile (const juce::File& chosen)
     }
 
     exitPage();
+}
+
+void PresetLibraryPage::showLoadFailure (const Preset& preset, const juce::String& reason)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::WarningIcon)
+                       .withTitle ("Preset not loaded")
+                       .withMessage ("\"" + preset.getName() + "\" could not be loaded: " + reason)
+                       .withButton ("OK")
+                       .withAssociatedComponent (this);
+    juce::AlertWindow::showAsync (options, nullptr);
 }
 
 void PresetLibraryPage::showImportFailure (const juce::String& reason)

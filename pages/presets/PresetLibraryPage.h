@@ -123,6 +123,9 @@ protected:
     // Tells the user why an import failed; the page stays open.
     virtual void showImportFailure (const juce::String& reason);
 
+    // Tells the user why a clicked row's preset could not be loaded; the page stays as it was.
+    virtual void showLoadFailure (const Preset& preset, const juce::String& reason);
+
 private:
     void toggleViewMode (int mode);
 

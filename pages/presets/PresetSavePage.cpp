@@ -462,18 +462,23 @@ void PresetSavePage::saveToUser()
 
     if (target.exists())
     {
-        pendingTarget = target;
-        overwriteAlert->showQuestion();
-        overwriteAlert->setVisible (true);
-        overwriteAlert->toFront (false);
-
-        // Keys typed under the alert must not change what it asked about.
-        saveAsSection->nameEditor.giveAwayKeyboardFocus();
-        overwriteAlert->grabKeyboardFocus();
+        askToOverwrite (target);
         return;
     }
 
     savePreset (target);
+}
+
+void PresetSavePage::askToOverwrite (const juce::File& target)
+{
+    pendingTarget = target;
+    overwriteAlert->showQuestion();
+    overwriteAlert->setVisible (true);
+    overwriteAlert->toFront (false);
+
+    // Keys typed under the alert must not change what it asked about.
+    saveAsSection->nameEditor.giveAwayKeyboardFocus();
+    overwriteAlert->grabKeyboardFocus();
 }
 
 void PresetSavePage::saveAs()
@@ -499,13 +504,21 @@ void PresetSavePage::saveAsChosen (const juce::File& chosen)
 {
     saveFolder = chosen.getParentDirectory();
 
-    if (const auto checked = saver.checkChosenTarget (chosen); checked.failed())
+    const auto target = PresetSaver::getSaveAsTarget (chosen);
+    if (const auto checked = saver.checkChosenTarget (target); checked.failed())
     {
         showFailure ("NOT SAVED", checked.getErrorMessage());
         return;
     }
 
-    savePreset (chosen);
+    // The dialog asked only about the name as chosen, not about the file written.
+    if (target != chosen && target.exists())
+    {
+        askToOverwrite (target);
+        return;
+    }
+
+    savePreset (target);
 }
 
 PresetSaver::Details PresetSavePage::collectDetails() const

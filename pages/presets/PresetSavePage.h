@@ -60,6 +60,9 @@ public:
     // What the system dialog of SAVE AS ... hands back.
     void saveAsChosen (const juce::File& chosen);
 
+    // Shows the overwrite question about target; its SAVE saves to target.
+    void askToOverwrite (const juce::File& target);
+
     // Saves to target and leaves the page; on failure stays and shows why. True when saved.
     bool savePreset (const juce::File& target);
     void setAsDefault();

@@ -51,6 +51,14 @@ juce::Result PresetSaver::getUserTarget (const juce::String& typedName, juce::Fi
     return juce::Result::ok();
 }
 
+juce::File PresetSaver::getSaveAsTarget (const juce::File& chosen)
+{
+    if (chosen == juce::File() || chosen.hasFileExtension (Preset::fileExtension))
+        return chosen;
+
+    return chosen.getSiblingFile (chosen.getFileName() + nativeExtension);
+}
+
 juce::Result PresetSaver::checkChosenTarget (const juce::File& chosen) const
 {
     if (! PresetFileInstall::isInside (chosen, presetRoot))
@@ -100,9 +108,12 @@ juce::Result PresetSaver::write (const juce::File& target, const Details& detail
     return juce::Result::ok();
 }
 
-juce::Result PresetSaver::save (const juce::File& target, const Details& details)
+juce::Result PresetSaver::save (const juce::File& chosen, const Details& details)
 {
     lastRetired = juce::File();
+
+    // The preset writer would swap another extension for ".vlx" and hit a different preset.
+    const auto target = getSaveAsTarget (chosen);
 
     PresetPtr preset;
     if (const auto written = write (target, details, preset); written.failed())
@@ -119,10 +130,11 @@ juce::Result PresetSaver::save (const juce::File& target, const Details& details
 
     manager.markSaved();
 
-    const auto installed = PresetFileInstall::installAndLoad (manager, preset);
+    // Only now that the new file is safely in place may the legacy one step aside; before the
+    // install, so that the lists, the tree hash and ".cache" see the folder as it ends up.
+    const auto retired = retireLegacyFile (preset->file);
 
-    // Only now that the new file is safely in place may the legacy one step aside.
-    retireLegacyFile (preset->file);
+    const auto installed = PresetFileInstall::installAndLoad (manager, preset, retired);
 
     if (installed.failed())
         return juce::Result::fail ("The preset was saved but could not be loaded: " + installed.getErrorMessage());
@@ -130,23 +142,26 @@ juce::Result PresetSaver::save (const juce::File& target, const Details& details
     return juce::Result::ok();
 }
 
-void PresetSaver::retireLegacyFile (const juce::File& saved)
+juce::File PresetSaver::retireLegacyFile (const juce::File& saved)
 {
     if (! saved.hasFileExtension (Preset::fileExtension))
-        return;
+        return {};
 
     const auto legacy = saved.withFileExtension (Preset::legacyFileExtension);
     if (! legacy.existsAsFile())
-        return;
+        return {};
 
     const auto unused = presetRoot.getChildFile (unusedFolderName);
     if (! unused.isDirectory() && ! unused.createDirectory())
-        return;
+        return {};
 
     // An earlier retired copy of the same name is kept.
     const auto destination = PresetFileInstall::getUniqueChild (unused, legacy.getFileNameWithoutExtension(), legacyExtension);
-    if (legacy.moveFileTo (destination))
-        lastRetired = destination;
+    if (! legacy.moveFileTo (destination))
+        return {};
+
+    lastRetired = destination;
+    return legacy;
 }
 
 juce::Result PresetSaver::setAsDefault()

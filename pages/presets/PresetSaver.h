@@ -44,13 +44,19 @@ public:
     // is no usable file name, and when "User" exists but is no folder.
     juce::Result getUserTarget (const juce::String& typedName, juce::File& target) const;
 
+    // The file SAVE AS writes for a file chosen in the system dialog: the chosen one with
+    // ".vlx" appended to its whole name unless it has that extension already. Another
+    // extension is kept, so "Lead v1.2" never becomes the different preset "Lead v1.vlx".
+    static juce::File getSaveAsTarget (const juce::File& chosen);
+
     // A file chosen in the system dialog: kept only below the preset root, outside the
     // folders that scans skip, so the preset is found again by the next scan.
     juce::Result checkChosenTarget (const juce::File& chosen) const;
 
-    // Writes the preset (through a temporary file, so an existing one survives a failed
-    // write), reads it back, installs it as the current preset and then moves a legacy file
-    // of the same name to "Unused Presets" under a name that replaces nothing.
+    // Writes the preset to getSaveAsTarget (target) (through a temporary file, so an existing
+    // one survives a failed write), reads it back, moves a legacy file of the same name to
+    // "Unused Presets" under a name that replaces nothing, and installs the new preset as the
+    // current one, leaving the lists and ".cache" as a fresh scan would give them.
     juce::Result save (const juce::File& target, const Details& details);
 
     // The processor's state as the default preset.
@@ -61,7 +67,9 @@ public:
 
 private:
     juce::Result write (const juce::File& target, const Details& details, PresetPtr& written);
-    void retireLegacyFile (const juce::File& saved);
+    // Moves the legacy file beside saved to "Unused Presets"; gives the path it left, or a
+    // default juce::File when nothing moved.
+    juce::File retireLegacyFile (const juce::File& saved);
 
     VelnorAudioProcessor& processor;
     VelnorPresetManager& manager;

@@ -97,3 +97,35 @@ TEST_F (PresetRestoreThreadTest, HostRestoreOffTheMessageThreadLeavesListsToIt)
     for (const auto& p : results)
         EXPECT_TRUE (p->getName().startsWith ("kick")) << p->getName();
 }
+
+// A host thread stepping through the current list holds the state lock for the whole step;
+// the message thread choosing another list waits for it instead of changing the list under it.
+TEST_F (PresetRestoreThreadTest, CurrentListDoesNotChangeUnderAThreadHoldingTheLock)
+{
+    manager.setCurrentList (&manager.getLists().all);
+
+    std::atomic<bool> holding { false }, changedUnderLock { false };
+    std::thread host ([&]
+    {
+        const juce::ScopedLock sl (manager.getStateLock());
+        const auto* seen = manager.getCurrentList();
+        holding = true;
+
+        // A write that bypasses the lock lands well within this bound; a correct one waits.
+        const auto until = juce::Time::getMillisecondCounter() + 500;
+        while (juce::Time::getMillisecondCounter() < until && ! changedUnderLock)
+        {
+            changedUnderLock = manager.getCurrentList() != seen;
+            std::this_thread::yield();
+        }
+    });
+
+    while (! holding)
+        std::this_thread::yield();
+
+    manager.setCurrentList (&manager.getLists().user);
+    host.join();
+
+    EXPECT_FALSE (changedUnderLock);
+    EXPECT_EQ (manager.getCurrentList(), &manager.getLists().user);
+}

@@ -13,7 +13,8 @@ class TestLibraryPage : public ExitCountingPage<PresetLibraryPage>
 public:
     using ExitCountingPage<PresetLibraryPage>::ExitCountingPage;
     void showImportFailure (const juce::String& reason) override { failures.add (reason); }
-    juce::StringArray failures;
+    void showLoadFailure (const Preset& preset, const juce::String& reason) override { loadFailures.add (preset.getName() + ": " + reason); }
+    juce::StringArray failures, loadFailures;
 };
 
 class PresetLibraryPageTest : public PresetBrowserFixture
@@ -211,6 +212,33 @@ TEST_F (PresetLibraryPageTest, RowClickLoadsAndThePreviewShowsIt)
     pump (200);
     EXPECT_TRUE (preview().presetLabel.getText().endsWith ("*"));
     EXPECT_TRUE (preview().presetLabel.getFont().isItalic());
+}
+
+TEST_F (PresetLibraryPageTest, RowThatCannotBeLoadedSaysWhy)
+{
+    auto& good = *results().rows[2];
+    page->presetClicked (good);
+    ASSERT_EQ (current(), good.preset);
+    const auto gain = plain ("gain");
+
+    // Files gone or damaged since the scan; the row stays until the next one.
+    auto& missing = *results().rows[5];
+    auto& damaged = *results().rows[6];
+    ASSERT_TRUE (missing.preset->file.deleteFile());
+    ASSERT_TRUE (damaged.preset->file.replaceWithText ("{\"preset_version\": "));
+
+    for (auto* row : { &missing, &damaged })
+    {
+        page->presetClicked (*row);
+        EXPECT_EQ (current(), good.preset) << row->preset->getName();
+        EXPECT_NEAR (plain ("gain"), gain, 1.0e-4f) << row->preset->getName();
+    }
+
+    ASSERT_EQ (page->loadFailures.size(), 2) << page->loadFailures.joinIntoString ("\n");
+    EXPECT_TRUE (page->loadFailures[0].startsWith (missing.preset->getName() + ": "));
+    EXPECT_TRUE (page->loadFailures[1].startsWith (damaged.preset->getName() + ": "));
+    EXPECT_TRUE (good.isSelected());
+    EXPECT_TRUE (page->failures.isEmpty());
 }
 
 TEST_F (PresetLibraryPageTest, FavouritesAreWrittenAtOnce)

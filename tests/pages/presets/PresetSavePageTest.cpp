@@ -204,6 +204,41 @@ TEST_F (PresetSavePageTest, SaveAsInsideTheLibraryRemembersItsFolder)
     EXPECT_EQ (again.navComponent->activeToggle, nullptr);
 }
 
+TEST_F (PresetSavePageTest, SaveAsAsksAboutTheFileItWrites)
+{
+    // The chooser asked about "Lead v1.2", which does not exist; the file written is
+    // "Lead v1.2.vlx", which does, and "Lead v1.vlx" is another preset.
+    const auto stem = writeBrowserPreset (root(), "User/Lead v1.vlx", -4.0f, "Lead", "Bo");
+    const auto existing = writeBrowserPreset (root(), "User/Lead v1.2.vlx", -6.0f, "Lead", "Bo");
+    const auto pad = writeBrowserPreset (root(), "User/Pad.vlx", -8.0f, "Pad", "Bo");
+    const auto stemBefore = stem.loadFileAsString();
+    const auto padBefore = pad.loadFileAsString();
+    const auto existingBefore = existing.loadFileAsString();
+
+    typeName ("Lead v1.2");
+    page->saveAsChosen (user ("Lead v1.2"));
+    ASSERT_TRUE (alert().isVisible());
+    EXPECT_TRUE (alert().isQuestion());
+    EXPECT_EQ (existing.loadFileAsString(), existingBefore);
+
+    click (alert().saveButton);
+    EXPECT_EQ (page->exits, 1);
+    EXPECT_NE (existing.loadFileAsString(), existingBefore);
+    EXPECT_EQ (stem.loadFileAsString(), stemBefore);
+    EXPECT_EQ (current()->file, existing);
+    EXPECT_FALSE (user ("Lead v1.2").exists());
+
+    // Nothing of that name yet: written at once, beside the preset of the stem's name.
+    page->pageShown (nullptr);
+    typeName ("Pad.txt");
+    page->saveAsChosen (user ("Pad.txt"));
+    EXPECT_FALSE (alert().isVisible());
+    EXPECT_EQ (page->exits, 2);
+    EXPECT_TRUE (user ("Pad.txt.vlx").existsAsFile());
+    EXPECT_EQ (pad.loadFileAsString(), padBefore);
+    EXPECT_EQ (current()->file, user ("Pad.txt.vlx"));
+}
+
 TEST_F (PresetSavePageTest, SetAsDefaultOncePerShowing)
 {
     click (strip().setDefaultButton);

@@ -49,6 +49,46 @@ protected:
         names.sort (false);
         return names;
     }
+
+    // What the library holds, as paths below the root: the master list, the results, the
+    // entries of ".cache", and the tree hash ".cache" carries.
+    struct LibraryView
+    {
+        juce::StringArray presets, results, cached;
+        juce::String cachedTreeHash;
+    };
+
+    juce::StringArray pathsOf (const PresetVector& list) const
+    {
+        juce::StringArray paths;
+        for (const auto& p : list)
+            paths.add (manager.getRelativePath (p->file));
+        paths.sort (false);
+        return paths;
+    }
+
+    LibraryView libraryView()
+    {
+        LibraryView view;
+        {
+            const juce::ScopedLock sl (processor->stateLock);
+            view.presets = pathsOf (manager.getPresets());
+            view.results = pathsOf (manager.getResults());
+        }
+
+        PresetLibrary library (root(), manager.getHasher(), manager.getPresetValidator(), manager.getLegacyPresetValidator());
+        PresetVector cachedList;
+        EXPECT_TRUE (library.readCache (cachedList, view.cachedTreeHash)) << "no readable .cache";
+        view.cached = pathsOf (cachedList);
+        return view;
+    }
+
+    void rescanAndWait()
+    {
+        manager.rescan();
+        ASSERT_TRUE (waitForScan (manager));
+        pump();
+    }
 };
 } // namespace
 
@@ -205,6 +245,69 @@ TEST_F (PresetSaverTest, LegacyFileMovesAsideOnlyAfterTheSaveWithAFreshName)
     EXPECT_EQ (earlier.loadFileAsString(), "earlier copy");
     EXPECT_EQ (saver.getLastRetiredLegacyFile(), root().getChildFile ("Unused Presets/Dark Hall-1.qvor"));
     EXPECT_TRUE (saver.getLastRetiredLegacyFile().loadFileAsString().contains ("pluginID"));
+}
+
+TEST_F (PresetSaverTest, LibraryAfterRetiringALegacyFileEqualsAFreshScan)
+{
+    writeFile ("User/Warm.vlx", -3.0f);
+    writeFile ("Keys/Glass.vlx", 2.0f);
+    root().getChildFile ("User/Dark Hall.qvor").replaceWithText (R"({"pluginID": "obk4", "gain": 1})");
+    rescanAndWait();
+    ASSERT_TRUE (libraryView().presets.contains ("User/Dark Hall.qvor"));
+
+    ASSERT_TRUE (saveToUser ("Dark Hall", details()).wasOk());
+    ASSERT_TRUE (root().getChildFile ("Unused Presets/Dark Hall.qvor").existsAsFile());
+
+    const auto afterSave = libraryView();
+    EXPECT_FALSE (afterSave.presets.contains ("User/Dark Hall.qvor"));
+    EXPECT_EQ (manager.getCachedTreeHash(), VelnorPresetManager::computeTreeHash (root()));
+
+    rescanAndWait();
+    const auto fresh = libraryView();
+    EXPECT_EQ (afterSave.presets.joinIntoString (", "), fresh.presets.joinIntoString (", "));
+    EXPECT_EQ (afterSave.results.joinIntoString (", "), fresh.results.joinIntoString (", "));
+    EXPECT_EQ (afterSave.cached.joinIntoString (", "), fresh.presets.joinIntoString (", "));
+    EXPECT_EQ (afterSave.cachedTreeHash, fresh.cachedTreeHash);
+    EXPECT_EQ (manager.getCurrentPreset()->file, user().getChildFile ("Dark Hall.vlx"));
+}
+
+TEST_F (PresetSaverTest, SaveAsAppendsTheExtensionAndNeverReplacesOne)
+{
+    struct Row { const char* chosen; const char* written; const char* stem; };
+    const Row rows[] = {
+        { "Lead v1.2", "Lead v1.2.vlx", "Lead v1.vlx" },
+        { "Pad.txt", "Pad.txt.vlx", "Pad.vlx" },
+        { "Keys.vlx", "Keys.vlx", "Keys.vlx" },
+    };
+
+    for (const auto& row : rows)
+        if (juce::String (row.stem) != row.written)
+            writeFile ("User/" + juce::String (row.stem), -5.0f, 1, "Stem");
+    rescanAndWait();
+
+    for (const auto& row : rows)
+    {
+        const auto chosen = user().getChildFile (row.chosen);
+        const auto target = PresetSaver::getSaveAsTarget (chosen);
+        EXPECT_EQ (target, user().getChildFile (row.written)) << row.chosen;
+        ASSERT_TRUE (saver.checkChosenTarget (target).wasOk()) << row.chosen;
+
+        // The file chosen and the one written are the same, whichever the page passes on.
+        for (const auto& given : { chosen, target })
+        {
+            const auto stemBefore = user().getChildFile (row.stem).loadFileAsString();
+            ASSERT_TRUE (saver.save (given, details ("Ann", "Lead")).wasOk()) << row.chosen;
+            EXPECT_TRUE (target.existsAsFile()) << row.chosen;
+            EXPECT_EQ (manager.getCurrentPreset()->file.getFullPathName(), target.getFullPathName()) << row.chosen;
+            EXPECT_EQ (entriesFor (target), 1) << row.chosen;
+            if (juce::String (row.stem) != row.written)
+            {
+                EXPECT_EQ (user().getChildFile (row.stem).loadFileAsString(), stemBefore) << row.chosen;
+                EXPECT_EQ (entriesFor (user().getChildFile (row.stem)), 1) << row.chosen;
+            }
+        }
+        EXPECT_FALSE (chosen != target && chosen.exists()) << row.chosen;
+    }
 }
 
 TEST_F (PresetSaverTest, ChosenFilesOutsideTheLibraryAreRefused)
