@@ -7,7 +7,6 @@
 // which runs these tests with ORBISK_REFRESH_REFERENCE_PICTURES=1: they then write the
 // references instead of comparing. Look at the new pictures before committing them.
 
-#include "support/MessagePump.h"
 #include "support/TestVelnorProcessor.h"
 
 #include "tools/snapshot/EditorRenderer.h"
@@ -87,6 +86,7 @@ struct Comparison
     int changed = 0;         // pixels not exactly equal
     int largestDelta = 0;    // largest channel difference
     juce::Rectangle<int> differingArea;
+    juce::Rectangle<int> changedArea;   // of the changes within the tolerance
     juce::Image difference;  // the reference dimmed, differing pixels red, others changed orange
 };
 
@@ -120,6 +120,8 @@ Comparison compare (const juce::Image& reference, const juce::Image& actual)
             else if (delta > 0)
             {
                 ++c.changed;
+                c.changedArea = c.changedArea.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                                        : c.changedArea.getUnion ({ x, y, 1, 1 });
                 shown = juce::Colours::orange;
             }
             out.setPixelColour (x, y, shown);
@@ -187,10 +189,12 @@ protected:
 
         // Neither the start-up scan nor the update check (which fails at once with no
         // service configured) may change what the pages show after they are built.
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! manager.isScanning()
-                                                     && processor->getVersionChecker().getResult().status
-                                                            != VelnorVersionChecker::statusPending; },
-                                        20000));
+        const auto settled = [&]
+        {
+            return ! manager.isScanning()
+                   && processor->getVersionChecker().getResult().status != VelnorVersionChecker::statusPending;
+        };
+        ASSERT_TRUE (orbisk::snapshot::pumpUntil (settled, 20000));
 
         // A sound unlike the defaults, so that the controls do not all show one value.
         setPlain ("compressor_amount", 40.0f);
@@ -208,9 +212,8 @@ protected:
         }
 
         manager.rescan();
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! manager.isScanning(); }, 20000));
-        pumpMessagesFor (50);
-        ASSERT_EQ (manager.getPresets().size(), std::size (fixedLibrary));
+        const auto scanned = [&] { return ! manager.isScanning() && manager.getPresets().size() == std::size (fixedLibrary); };
+        ASSERT_TRUE (orbisk::snapshot::pumpUntil (scanned, 20000)) << manager.getPresets().size() << " presets found";
 
         for (const auto& preset : manager.getPresets())
         {
@@ -219,17 +222,24 @@ protected:
                 ASSERT_TRUE (manager.loadPreset (preset, false, true).wasOk());
             }
         }
-        pumpMessagesFor (20);
+        orbisk::snapshot::pumpUntilIdle (5000);
         const auto current = manager.getCurrentPreset();
         ASSERT_TRUE (current != nullptr && current->file.getFileNameWithoutExtension() == "Night Drive");
 
         orbisk::snapshot::configure (*processor, orbisk::snapshot::getSchemeNames().indexOf (schemeName), 1.0f, false);
+
+        // The parameter tree takes changed values in on a timer, and each one it takes in
+        // becomes an undo step, which turns the undo button on whenever it happens to run.
+        // Taking them in now and forgetting the steps leaves nothing to undo.
+        processor->parameterState.copyState();
+        processor->getUndoManager().clearUndoHistory();
+        orbisk::snapshot::pumpUntilIdle (5000);
     }
 
     void TearDown() override
     {
         processor.reset();
-        pumpMessagesFor (20);
+        orbisk::snapshot::pumpFor (20);
     }
 
     void setPlain (const char* id, float value)
@@ -265,7 +275,16 @@ TEST_P (ReferencePicturesTest, PageMatchesItsReference)
     EXPECT_EQ (juce::Rectangle<int> (picture.getWidth(), picture.getHeight()), shown.getLocalBounds());
     orbisk::snapshot::pumpFor (50);
     const auto again = session.paint().convertedToFormat (juce::Image::ARGB);
-    ASSERT_EQ (compare (picture, again).changed, 0) << name << " changes between two paints";
+    if (const auto unsteady = compare (picture, again); unsteady.changed != 0)
+    {
+        const auto first = mismatchFolder().getChildFile (name + "-first-paint.png");
+        orbisk::snapshot::writePng (picture, first);
+        orbisk::snapshot::writePng (unsteady.difference, first.getSiblingFile (name + "-second-paint-difference.png"));
+        const auto area = unsteady.differingArea.getUnion (unsteady.changedArea);
+        FAIL() << name << " changes between two paints in " << unsteady.changed << " pixels within x " << area.getX()
+               << ".." << area.getRight() << ", y " << area.getY() << ".." << area.getBottom() << "; see "
+               << mismatchFolder().getFullPathName();
+    }
 
     const auto reference = referenceFolder().getChildFile (name + ".png");
 
