@@ -38,19 +38,23 @@ const bool systemFontsHidden = ::setenv ("JUCE_FONT_PATH", ORBISK_TEST_DATA_DIR 
 class DefaultFaceIsEmbedded
 {
 public:
-    DefaultFaceIsEmbedded() { juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (EmbeddedFonts::getRegular().getTypefacePtr()); }
+    DefaultFaceIsEmbedded()
+    {
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (EmbeddedFonts::getRegular().getTypefacePtr());
+    }
+
     ~DefaultFaceIsEmbedded() { juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (nullptr); }
 };
 
 // How far a picture may stray from its reference. JUCE rasterises glyph outlines itself
-// (unhinted, from the font's units), so two machines differ only where floating-point
-// rounding moves an antialiased edge by a fraction of a pixel: a small change of a few
-// edge pixels' channels. A pixel differs when one of its channels is further off than
-// channelTolerance; a picture matches while at most pixelBudget pixels differ (a fraction
-// of the page's area). A control moved, swapped or restyled changes thousands of pixels by
-// far more (see the report of a mismatch), a single swapped label several hundred.
+// (unhinted and unscaled from FreeType), so the FreeType version does not matter; two
+// machines or compilers differ where floating-point rounding moves an antialiased edge by
+// a fraction of a pixel, which changes edge pixels' channels by a little. A pixel differs
+// when one of its channels is further off than channelTolerance; a picture matches while
+// at most pixelBudgetFraction of its pixels differ. Two knobs of the main page swapped
+// make some 760 pixels differ, the library's BANKS and FILTERS buttons swapped some 2700.
 constexpr int channelTolerance = 24;
-constexpr double pixelBudgetFraction = 0.0002;   // 157 pixels of a 1000 x 785 page
+constexpr double pixelBudgetFraction = 0.0002;   // 163 pixels of a 1000 x 817 page
 
 // The processor's default scheme; the look of the others follows from the same code.
 constexpr const char* schemeName = "modern";
@@ -143,9 +147,9 @@ void pinVersionText (juce::Component& root)
         pinVersionText (*child);
 }
 
-// A small library that never changes: three banks and a loose preset, three categories,
-// two authors and one preset without any, tags on some. The first is loaded, so the preset
-// bar and the save page show it.
+// A small library that never changes: three banks and a loose preset, three categories and
+// two authors with one preset lacking each, tags on most. The first is loaded, so that the
+// preset bar and the save page show it.
 struct LibraryEntry
 {
     const char* path;
@@ -181,6 +185,7 @@ protected:
     {
         ASSERT_TRUE (systemFontsHidden);
         ASSERT_TRUE (juce::Font::findAllTypefaceNames().isEmpty()) << "the system's fonts were found before they were hidden";
+        ASSERT_NE (EmbeddedFonts::getRegular().getTypefacePtr(), nullptr);
         processor = std::make_unique<OrbiskProcessor>();
         auto& manager = processor->getPresetManager();
 
