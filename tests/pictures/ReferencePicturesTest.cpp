@@ -267,6 +267,14 @@ TEST_P (ReferencePicturesTest, PageMatchesItsReference)
     const auto* target = orbisk::snapshot::findTarget (name);
     ASSERT_NE (target, nullptr) << name;
 
+    // What an earlier run left of this page; the folder shows only this run's findings.
+    const auto newFile = mismatchFolder().getChildFile (name + ".png");
+    const auto differenceFile = mismatchFolder().getChildFile (name + "-difference.png");
+    const auto firstPaintFile = mismatchFolder().getChildFile (name + "-first-paint.png");
+    const auto secondPaintFile = mismatchFolder().getChildFile (name + "-second-paint-difference.png");
+    for (const auto& file : { newFile, differenceFile, firstPaintFile, secondPaintFile })
+        file.deleteFile();
+
     orbisk::snapshot::EditorSession session (*processor);
     ASSERT_TRUE (session.hasPages());
     auto& shown = session.show (*target, 20);
@@ -282,9 +290,8 @@ TEST_P (ReferencePicturesTest, PageMatchesItsReference)
     const auto again = session.paint().convertedToFormat (juce::Image::ARGB);
     if (const auto unsteady = compare (picture, again); unsteady.changed != 0)
     {
-        const auto first = mismatchFolder().getChildFile (name + "-first-paint.png");
-        orbisk::snapshot::writePng (picture, first);
-        orbisk::snapshot::writePng (unsteady.difference, first.getSiblingFile (name + "-second-paint-difference.png"));
+        orbisk::snapshot::writePng (picture, firstPaintFile);
+        orbisk::snapshot::writePng (unsteady.difference, secondPaintFile);
         const auto area = unsteady.differingArea.getUnion (unsteady.changedArea);
         FAIL() << name << " changes between two paints in " << unsteady.changed << " pixels within x " << area.getX()
                << ".." << area.getRight() << ", y " << area.getY() << ".." << area.getBottom() << "; see "
@@ -301,11 +308,6 @@ TEST_P (ReferencePicturesTest, PageMatchesItsReference)
                   << picture.getHeight() << "\n";
         return;
     }
-
-    const auto newFile = mismatchFolder().getChildFile (name + ".png");
-    const auto differenceFile = mismatchFolder().getChildFile (name + "-difference.png");
-    newFile.deleteFile();
-    differenceFile.deleteFile();
 
     const auto expected = readPng (reference);
     ASSERT_TRUE (expected.isValid()) << "no reference picture " << reference.getFullPathName()
@@ -326,6 +328,10 @@ TEST_P (ReferencePicturesTest, PageMatchesItsReference)
 
     const auto result = compare (expected, picture);
     const auto budget = static_cast<int> (pixelBudgetFraction * picture.getWidth() * picture.getHeight());
+
+    if (result.changed > 0 && result.differing <= budget)
+        std::cout << "[ tolerated ] " << name << ": " << result.changed << " pixels changed, " << result.differing
+                  << " beyond the channel tolerance, largest channel difference " << result.largestDelta << "\n";
 
     if (result.differing > budget)
     {
