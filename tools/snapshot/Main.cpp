@@ -3,28 +3,20 @@
 // so it needs no display; with --opengl the editor is also put on screen with OpenGL on.
 
 #include "tools/headless-host/WindowManagerAtoms.h"
+#include "tools/snapshot/EditorRenderer.h"
 #include "tools/snapshot/SnapshotTargets.h"
 #include "tools/snapshot/WindowCapture.h"
 
 #include "pages/OrbiskEditor.h"
 #include "presets/VelnorPresetManager.h"
 #include "processor/OrbiskProcessor.h"
-#include "state/VelnorIds.h"
-#include "processor/VelnorParameterBool.h"
 #include "processor/VelnorParameterChoice.h"
-#include "processor/VelnorParameterFloat.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
-#include <optional>
 #include <vector>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -61,30 +53,6 @@ struct Options
     bool openGL = false, list = false;
 };
 
-const juce::StringArray schemeNames { "velnor", "modern", "bravolt" };
-
-template <typename Predicate>
-bool pumpUntil (Predicate done, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return done();
-
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-
-    return true;
-}
-
-void pumpFor (int milliseconds)
-{
-    pumpUntil ([] { return false; }, milliseconds);
-}
-
 Options parseArguments (const juce::StringArray& args)
 {
     Options o;
@@ -117,6 +85,7 @@ Options parseArguments (const juce::StringArray& args)
         else if (a == "--scheme")
         {
             const auto name = value().toLowerCase();
+            const auto& schemeNames = orbisk::snapshot::getSchemeNames();
             if (name == "all")
                 for (int s = 0; s < schemeNames.size(); ++s)
                     o.schemes.push_back (s);
@@ -198,7 +167,7 @@ int run (const Options& o)
     OrbiskProcessor processor;
 
     // The start-up scan may change the current preset; let it finish first.
-    pumpUntil ([&] { return ! processor.getPresetManager().isScanning(); }, 30000);
+    orbisk::snapshot::pumpUntil ([&] { return ! processor.getPresetManager().isScanning(); }, 30000);
 
     if (o.preset != juce::File())
     {
@@ -219,8 +188,6 @@ int run (const Options& o)
         }
         parameter->setValueNotifyingHost (parameter->getValueForText (text));
     }
-
-    processor.useOGL->setValueNotifyingHost (o.openGL ? 1.0f : 0.0f);
 
     auto schemes = o.schemes;
     if (schemes.empty())
@@ -243,56 +210,37 @@ int run (const Options& o)
         {
             for (const auto scale : o.scales)
             {
-                processor.colorscheme->setValueNotifyingHost (processor.colorscheme->convertTo0to1 (static_cast<float> (scheme)));
-                processor.uiscale->setPlainValueNotifyingHost (scale);
+                orbisk::snapshot::configure (processor, scheme, scale, o.openGL);
+                orbisk::snapshot::EditorSession session (processor, o.openGL);
 
-                auto editor = std::make_unique<OrbiskEditor> (processor);
-
-                if (o.openGL)
-                {
-                    editor->setTopLeftPosition (0, 0);
-                    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-                    editor->setVisible (true);
-                }
-
-                if (! pumpUntil ([&] { return editor->getNavigationBar() != nullptr; }, 5000))
+                if (! session.hasPages())
                 {
                     std::cerr << "orbisk-snapshot: the editor built no pages\n";
                     return 2;
                 }
 
-                // As the host would: no display limit applies to a scale the host sets.
-                editor->actionListenerCallback (VelnorIds::uiScaleChanged);
-
-                std::unique_ptr<juce::Component> keepAlive;
-                auto* component = target->prepare (*editor, keepAlive);
-                pumpFor (o.openGL ? 300 : 30);
-
-                const auto image = component->createComponentSnapshot (component->getLocalBounds(), true, 1.0f);
+                session.show (*target, o.openGL ? 300 : 30);
+                const auto image = session.paint();
                 const auto file = o.out != juce::File()
                                       ? o.out
-                                      : o.outDir.getChildFile (targetName + "-" + schemeNames[scheme] + "-" + scaleText (scale) + ".png");
+                                      : o.outDir.getChildFile (targetName + "-" + orbisk::snapshot::getSchemeNames()[scheme] + "-"
+                                                               + scaleText (scale) + ".png");
 
-                file.getParentDirectory().createDirectory();
-                file.deleteFile();
-                juce::FileOutputStream stream (file);
-                juce::PNGImageFormat png;
-
-                if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+                if (const auto written = orbisk::snapshot::writePng (image, file); written.failed())
                 {
-                    std::cerr << "orbisk-snapshot: cannot write " << file.getFullPathName() << "\n";
+                    std::cerr << "orbisk-snapshot: " << written.getErrorMessage() << "\n";
                     ++failures;
                     continue;
                 }
 
+                auto& editor = session.getEditor();
+
                 if (o.openGL)
                 {
-                    const auto window = orbisk::snapshot::captureScreenArea (editor->getScreenBounds());
+                    const auto window = orbisk::snapshot::captureScreenArea (editor.getScreenBounds());
                     const auto windowFile = file.getSiblingFile (file.getFileNameWithoutExtension() + "-window.png");
-                    windowFile.deleteFile();
-                    juce::FileOutputStream windowStream (windowFile);
 
-                    if (! window.isValid() || ! windowStream.openedOk() || ! png.writeImageToStream (window, windowStream))
+                    if (! window.isValid() || orbisk::snapshot::writePng (window, windowFile).failed())
                     {
                         std::cerr << "orbisk-snapshot: cannot capture the window into " << windowFile.getFullPathName() << "\n";
                         ++failures;
@@ -300,13 +248,9 @@ int run (const Options& o)
                 }
 
                 std::cout << file.getFullPathName() << "  " << image.getWidth() << " x " << image.getHeight()
-                          << (o.openGL ? (editor->isUsingOpenGL() ? "  (window drawn through OpenGL)" : "  (OpenGL unavailable: software)")
+                          << (o.openGL ? (editor.isUsingOpenGL() ? "  (window drawn through OpenGL)" : "  (OpenGL unavailable: software)")
                                        : "")
                           << "\n";
-
-                keepAlive.reset();
-                editor.reset();
-                pumpFor (10);
             }
         }
     }

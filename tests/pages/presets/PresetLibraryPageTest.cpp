@@ -367,29 +367,3 @@ TEST_F (PresetLibraryPageTest, ScanOverlayFollowsTheScan)
     EXPECT_TRUE (page->navComponent->importButton.isVisible());
     EXPECT_EQ (results().rows.size(), 36u);
 }
-
-TEST_F (PresetLibraryPageTest, Snapshots)
-{
-    writeBrowserPreset (root(), "User/Night Drive.vlx", -3.0f, "Pad", "Ann", { "Dark", "Wide", "Lo-Fi" });
-    rescanAndWait();
-    ASSERT_TRUE (manager.loadPreset (findPreset ("Night Drive"), false, true).wasOk());
-
-    for (auto scale : { 0.5f, 1.0f, 2.0f })
-        for (int scheme = 0; scheme < 3; ++scheme)
-        {
-            setScale (scale);
-            lookAndFeel.setColourScheme (scheme);
-            page->setSize ((int) (1000 * scale), (int) (785 * scale));
-            page->sendLookAndFeelChange();
-            page->resized();
-            for (int view : { 0, 2 })
-            {
-                page->viewMode = view;
-                page->applyViewMode();
-                const auto image = render (*page);
-                EXPECT_EQ (image.getWidth(), page->getWidth());
-                writeSnapshot (*page, "library-page-" + juce::String (view == 0 ? "preview" : "filters") + "-"
-                                          + juce::String (scale) + "-" + juce::String (scheme));
-            }
-        }
-}

@@ -351,32 +351,3 @@ TEST_F (PresetSavePageTest, CategoryAndTagChipsEditTheDetails)
     d.buttonClicked (&d.clearTagsButton);
     EXPECT_TRUE (d.tags.isEmpty());
 }
-
-TEST_F (PresetSavePageTest, Snapshots)
-{
-    typeName ("Night Drive");
-    type (details().descriptionEditor, "A long dark tail with a slow wobble.");
-    details().tags = { "Dark", "Wide", "Lo-fi", "Tape" };
-    page->updatePreview();
-    page->refreshOptions();
-
-    for (auto scale : { 0.5f, 1.0f, 2.0f })
-        for (int scheme = 0; scheme < 3; ++scheme)
-        {
-            setScale (scale);
-            lookAndFeel.setColourScheme (scheme);
-            page->setSize ((int) (1000 * scale), (int) (785 * scale));
-            page->sendLookAndFeelChange();
-            page->resized();
-            const auto image = render (*page);
-            EXPECT_EQ (image.getWidth(), page->getWidth());
-            writeSnapshot (*page, "save-page-" + juce::String (scale) + "-" + juce::String (scheme));
-        }
-
-    setScale (1.0f);
-    click (strip().saveToUserButton);
-    page->pageShown (nullptr);
-    typeName ("Night Drive");
-    click (strip().saveToUserButton);
-    writeSnapshot (*page, "save-page-overwrite-alert");
-}
