@@ -167,7 +167,7 @@ PresetLibraryPage::PresetLibraryPage (VelnorAudioProcessor& p, std::unique_ptr<V
     filtersSection = std::make_unique<FiltersSection> (uiScale);
     banksSection = std::make_unique<BanksSection> (this, uiScale);
 
-    viewMode = 2;
+    viewMode = ViewMode::filters;
     scanOverlay.setJustificationType (juce::Justification::centred);
     scanOverlay.setColour (juce::Label::backgroundColourId, juce::Colour (0xcc000000));
     importFolder = manager.getRootFolder();
@@ -251,11 +251,7 @@ void PresetLibraryPage::resized()
 void PresetLibraryPage::pageShown (ScalableMultiPageOpenGLEditor* shownBy)
 {
     VelnorPage::pageShown (shownBy);
-    if (viewMode != 2)
-    {
-        viewMode = 2;
-        applyViewMode();
-    }
+    showView (ViewMode::filters);
 }
 
 void PresetLibraryPage::pageHidden (ScalableMultiPageOpenGLEditor* hiddenBy)
@@ -316,12 +312,7 @@ void PresetLibraryPage::currentPresetChanged (VelnorPresetManager&)
 {
     resultsSection->selectCurrent (PresetManagerAccess::getCurrentPreset (manager));
 
-    if (viewMode != 0)
-    {
-        viewMode = 0;
-        applyViewMode();
-    }
-
+    showView (ViewMode::preview);
     updatePreview();
 }
 
@@ -340,9 +331,18 @@ void PresetLibraryPage::scanStateChanged (VelnorPresetManager&)
 }
 
 //==============================================================================
-void PresetLibraryPage::toggleViewMode (int mode)
+void PresetLibraryPage::toggleViewMode (ViewMode mode)
 {
-    viewMode = viewMode == mode ? 0 : mode;
+    viewMode = viewMode == mode ? ViewMode::preview : mode;
+    applyViewMode();
+}
+
+void PresetLibraryPage::showView (ViewMode mode)
+{
+    if (viewMode == mode)
+        return;
+
+    viewMode = mode;
     applyViewMode();
 }
 
@@ -355,19 +355,19 @@ void PresetLibraryPage::buttonClicked (juce::Button* button)
     else if (button == &navComponent->rescanButton)
         manager.rescan();
     else if (button == &searchSection->banksButton)
-        toggleViewMode (1);
+        toggleViewMode (ViewMode::banks);
     else if (button == &searchSection->filtersButton)
-        toggleViewMode (2);
+        toggleViewMode (ViewMode::filters);
 }
 
 void PresetLibraryPage::banksRequested (PresetSearchBar&)
 {
-    toggleViewMode (1);
+    toggleViewMode (ViewMode::banks);
 }
 
 void PresetLibraryPage::filtersRequested (PresetSearchBar&)
 {
-    toggleViewMode (2);
+    toggleViewMode (ViewMode::filters);
 }
 
 void PresetLibraryPage::searchTextChanged (PresetSearchBar& bar)
@@ -390,9 +390,11 @@ void PresetLibraryPage::filtersCleared (PresetSearchBar&)
 void PresetLibraryPage::applyViewMode()
 {
     auto& search = *searchSection;
-    previewSection->setVisible (viewMode == 0);
-    banksSection->setVisible (viewMode == 1);
-    filtersSection->setVisible (viewMode == 2);
+    const auto banks = viewMode == ViewMode::banks;
+    const auto filters = viewMode == ViewMode::filters;
+    previewSection->setVisible (viewMode == ViewMode::preview);
+    banksSection->setVisible (banks);
+    filtersSection->setVisible (filters);
 
     const auto highlight = [] (FilledButton& b, bool on)
     {
@@ -402,14 +404,14 @@ void PresetLibraryPage::applyViewMode()
             b.repaint();
         }
     };
-    highlight (search.banksButton, viewMode == 1);
-    highlight (search.filtersButton, viewMode == 2);
+    highlight (search.banksButton, banks);
+    highlight (search.filtersButton, filters);
 
     auto& bar = search.searchBar;
-    if (bar.banksOpen != (viewMode == 1) || bar.filtersOpen != (viewMode == 2))
+    if (bar.banksOpen != banks || bar.filtersOpen != filters)
     {
-        bar.banksOpen = viewMode == 1;
-        bar.filtersOpen = viewMode == 2;
+        bar.banksOpen = banks;
+        bar.filtersOpen = filters;
         bar.updateDimming();
         bar.repaint();
     }
@@ -423,9 +425,9 @@ void PresetLibraryPage::updateConnectors()
     const auto bank = manager.getSelectedBank();
     const auto filter = manager.getFilter();
 
-    searchSection->bankConnector.setAlpha (bank == nullptr ? 0.0f : (viewMode == 2 ? 0.5f : 1.0f));
+    searchSection->bankConnector.setAlpha (bank == nullptr ? 0.0f : (viewMode == ViewMode::filters ? 0.5f : 1.0f));
     const auto anyChip = filter.category.isNotEmpty() || filter.author.isNotEmpty() || ! filter.tags.isEmpty();
-    searchSection->filterConnector.setAlpha (! anyChip ? 0.0f : (viewMode == 1 ? 0.5f : 1.0f));
+    searchSection->filterConnector.setAlpha (! anyChip ? 0.0f : (viewMode == ViewMode::banks ? 0.5f : 1.0f));
 }
 
 void PresetLibraryPage::updateScanProgress()
@@ -499,19 +501,12 @@ void PresetLibraryPage::columnIconClicked (AdjustableTableHeader&, int column)
 {
     if (column == 2 || column == 3)
     {
-        if (viewMode != 2)
-        {
-            viewMode = 2;
-            applyViewMode();
-        }
+        showView (ViewMode::filters);
         filtersSection->scrollToTitle (column == 2 ? static_cast<juce::Component&> (filtersSection->categoryTitle)
                                                    : static_cast<juce::Component&> (filtersSection->authorTitle));
     }
-    else if (column == 4 && viewMode != 1)
-    {
-        viewMode = 1;
-        applyViewMode();
-    }
+    else if (column == 4)
+        showView (ViewMode::banks);
 }
 
 //==============================================================================

@@ -39,6 +39,15 @@ public:
     class FiltersSection;
     class BanksSection;
 
+    // The pane shown above the results: the current preset's preview, the bank tiles or the
+    // filter chips.
+    enum class ViewMode
+    {
+        preview,
+        banks,
+        filters
+    };
+
     static constexpr const char* columnWidthsKey = "library_column_widths";
     static constexpr int numColumns = 5;
 
@@ -115,7 +124,7 @@ public:
     std::unique_ptr<ResultsSection> resultsSection;
     std::unique_ptr<FiltersSection> filtersSection;
     std::unique_ptr<BanksSection> banksSection;
-    int viewMode = 2;
+    ViewMode viewMode = ViewMode::filters;
     VelnorLabel scanOverlay;
     juce::File importFolder;
 
@@ -127,7 +136,11 @@ protected:
     virtual void showLoadFailure (const Preset& preset, const juce::String& reason);
 
 private:
-    void toggleViewMode (int mode);
+    // Shows mode, or the preview when mode is already shown.
+    void toggleViewMode (ViewMode mode);
+
+    // Shows mode unless it is already shown.
+    void showView (ViewMode mode);
 
     std::unique_ptr<juce::FileChooser> chooser;
 

@@ -224,7 +224,7 @@ void BM_LibraryPage_ShowWithLayout (benchmark::State& state)
     {
         state.PauseTiming();
         page->pageHidden (nullptr);
-        page->viewMode = 0;
+        page->viewMode = PresetLibraryPage::ViewMode::preview;
         page->applyViewMode();
         width = width == 1000 ? 1001 : 1000;
         drain();

@@ -8,6 +8,8 @@
 
 namespace
 {
+using ViewMode = PresetLibraryPage::ViewMode;
+
 class TestLibraryPage : public ExitCountingPage<PresetLibraryPage>
 {
 public:
@@ -80,23 +82,23 @@ TEST_F (PresetLibraryPageTest, SearchStripFollowsTheReferenceLayout)
 
 TEST_F (PresetLibraryPageTest, ViewsSwitchAsTheUserAsks)
 {
-    EXPECT_EQ (page->viewMode, 2);
+    EXPECT_EQ (page->viewMode, ViewMode::filters);
     EXPECT_TRUE (filters().isVisible());
 
     page->buttonClicked (&page->searchSection->banksButton);
-    EXPECT_EQ (page->viewMode, 1);
+    EXPECT_EQ (page->viewMode, ViewMode::banks);
     EXPECT_TRUE (page->banksSection->isVisible());
     page->buttonClicked (&page->searchSection->banksButton);
-    EXPECT_EQ (page->viewMode, 0);
+    EXPECT_EQ (page->viewMode, ViewMode::preview);
     EXPECT_TRUE (preview().isVisible());
 
     page->pageShown (nullptr);
-    EXPECT_EQ (page->viewMode, 2);
+    EXPECT_EQ (page->viewMode, ViewMode::filters);
 
     page->columnIconClicked (results().tableHeader, 4);
-    EXPECT_EQ (page->viewMode, 1);
+    EXPECT_EQ (page->viewMode, ViewMode::banks);
     page->columnIconClicked (results().tableHeader, 3);
-    EXPECT_EQ (page->viewMode, 2);
+    EXPECT_EQ (page->viewMode, ViewMode::filters);
 }
 
 TEST_F (PresetLibraryPageTest, RowsFollowFilterSearchAndSort)
@@ -190,7 +192,7 @@ TEST_F (PresetLibraryPageTest, RowClickLoadsAndThePreviewShowsIt)
 
     EXPECT_EQ (current(), chosen);
     EXPECT_EQ (manager.getCurrentList(), &manager.getLists().filtered);
-    EXPECT_EQ (page->viewMode, 0);
+    EXPECT_EQ (page->viewMode, ViewMode::preview);
     EXPECT_TRUE (row.isSelected());
     EXPECT_EQ (preview().presetLabel.getText(), chosen->getName());
     EXPECT_EQ (preview().bankLabel.getText(), manager.getBankName (chosen->file));
