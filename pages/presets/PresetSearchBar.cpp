@@ -1,10 +1,11 @@
 #include "pages/presets/PresetSearchBar.h"
 
-#include "pages/presets/DelayedLambdaCaller.h"
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetBrowserScale.h"
 #include "ui/LabelTextWidth.h"
 #include "ui/VelnorColourIds.h"
+
+#include <cmath>
 
 namespace
 {
@@ -88,8 +89,7 @@ PresetSearchBar::PresetSearchBar (VelnorParameterFloat* scale)
 
 PresetSearchBar::~PresetSearchBar()
 {
-    delete pendingCaller;
-    pendingCaller = nullptr;
+    debounce.stopTimer();
     searchEditor.removeListener (this);
 }
 
@@ -100,14 +100,33 @@ juce::String PresetSearchBar::chipText (const juce::String& value)
 
 void PresetSearchBar::textEditorTextChanged (juce::TextEditor&)
 {
-    delete pendingCaller;
-    pendingCaller = new DelayedLambdaCaller ([this]
+    debounce.start (debounceMs);
+}
+
+//==============================================================================
+PresetSearchBar::Debounce::Debounce (std::function<void()> callback) : onElapsed (std::move (callback)) {}
+
+void PresetSearchBar::Debounce::start (int delayMs)
+{
+    deadline = juce::Time::getMillisecondCounterHiRes() + delayMs;
+    startTimer (delayMs);
+}
+
+void PresetSearchBar::Debounce::timerCallback()
+{
+    // The framework's timer may fire a little early (its countdown can include time from
+    // before the timer started); wait out the rest so the delay is never shorter.
+    const auto remaining = deadline - juce::Time::getMillisecondCounterHiRes();
+    if (remaining >= 1.0)
     {
-        // The caller has deleted itself; forget it before a listener can edit the text and
-        // schedule (or cancel) another.
-        pendingCaller = nullptr;
-        listeners.call ([this] (Listener& l) { l.searchTextChanged (*this); });
-    }, debounceMs);
+        startTimer (juce::jmax (1, static_cast<int> (std::ceil (remaining))));
+        return;
+    }
+
+    // Stopped first: a listener that edits the text again starts a fresh wait.
+    stopTimer();
+    if (onElapsed)
+        onElapsed();
 }
 
 void PresetSearchBar::clearText()
