@@ -82,7 +82,6 @@ public:
     void resized() override;
 
     const std::vector<std::unique_ptr<BankComponent>>& getTiles() const noexcept { return tiles; }
-    juce::Viewport& getViewport() noexcept { return viewport; }
     juce::Component& getContent() noexcept { return content; }
     VelnorPresetManager& getManager() const noexcept { return owner->manager; }
 

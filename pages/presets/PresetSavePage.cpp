@@ -233,7 +233,6 @@ PresetSavePage::PresetSavePage (VelnorAudioProcessor& p, std::unique_ptr<VelnorP
     : processor (p),
       uiScale (p.uiscale),
       presetRoot (p.getPresetManager().getRootFolder()),
-      userFolder (presetRoot.getChildFile ("User")),
       saveFolder (presetRoot),
       saver (p)
 {

@@ -78,7 +78,6 @@ public:
     VelnorAudioProcessor& processor;
     VelnorParameterFloat* const uiScale;
     const juce::File presetRoot;
-    const juce::File userFolder;
     juce::File saveFolder;
 
     std::unique_ptr<NavComponent> navComponent;

@@ -37,7 +37,6 @@ public:
     // and a category.
     static bool canSave (const juce::String& typedName, const juce::String& category);
 
-    juce::File getPresetRoot() const { return presetRoot; }
     juce::File getUserFolder() const { return presetRoot.getChildFile ("User"); }
 
     // The User bank's file for a typed name. Fails for a name that could leave the folder or

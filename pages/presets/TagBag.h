@@ -86,7 +86,6 @@ public:
 
     const std::vector<std::unique_ptr<TagComponent>>& getTags() const noexcept { return tags; }
     TagComponent* getAddChip() const noexcept { return addChip.get(); }
-    juce::Viewport& getViewport() noexcept { return viewport; }
     juce::Component& getContent() noexcept { return content; }
 
 private:
