@@ -22,13 +22,13 @@ juce::String oneDecimal (float value, bool& reachedThousand)
 } // namespace
 
 //==============================================================================
-PresetLibraryPage::BanksSection::BankComponent::RoundedImageComponent::RoundedImageComponent (const juce::Image& artwork)
+PresetLibraryBanksSection::BankComponent::RoundedImageComponent::RoundedImageComponent (const juce::Image& artwork)
     : original (artwork)
 {
     setImagePlacement (juce::RectanglePlacement::centred);
 }
 
-void PresetLibraryPage::BanksSection::BankComponent::RoundedImageComponent::resized()
+void PresetLibraryBanksSection::BankComponent::RoundedImageComponent::resized()
 {
     // Scaled to fit, aspect kept; redone only when the fitted size changes.
     const auto w = getWidth();
@@ -49,7 +49,7 @@ void PresetLibraryPage::BanksSection::BankComponent::RoundedImageComponent::resi
     scaled = original.rescaled (sw, sh, juce::Graphics::highResamplingQuality);
 }
 
-void PresetLibraryPage::BanksSection::BankComponent::RoundedImageComponent::paint (juce::Graphics& g)
+void PresetLibraryBanksSection::BankComponent::RoundedImageComponent::paint (juce::Graphics& g)
 {
     if (! scaled.isValid())
         return;
@@ -62,7 +62,7 @@ void PresetLibraryPage::BanksSection::BankComponent::RoundedImageComponent::pain
 }
 
 //==============================================================================
-PresetLibraryPage::BanksSection::BankComponent::BankComponent (BanksSection* ownerSection,
+PresetLibraryBanksSection::BankComponent::BankComponent (PresetLibraryBanksSection* ownerSection,
                                                                std::shared_ptr<VelnorPresetManager::Bank> bankToShow,
                                                                bool isSelected, int presetCount, VelnorParameterFloat* scale)
     : owner (ownerSection), bank (std::move (bankToShow)), uiScale (scale), selected (isSelected), count (presetCount)
@@ -86,14 +86,14 @@ PresetLibraryPage::BanksSection::BankComponent::BankComponent (BanksSection* own
     setInterceptsMouseClicks (true, false);
 }
 
-juce::Rectangle<int> PresetLibraryPage::BanksSection::BankComponent::getLabelStrip() const
+juce::Rectangle<int> PresetLibraryBanksSection::BankComponent::getLabelStrip() const
 {
     const auto h = getHeight();
     const auto l = juce::jmin (h, PresetBrowserScale::px (16.0f, uiScale));
     return { 0, h - l, getWidth(), l };
 }
 
-void PresetLibraryPage::BanksSection::BankComponent::resized()
+void PresetLibraryBanksSection::BankComponent::resized()
 {
     const auto strip = getLabelStrip();
     label.setBounds (strip);
@@ -116,7 +116,7 @@ void PresetLibraryPage::BanksSection::BankComponent::resized()
     }
 }
 
-void PresetLibraryPage::BanksSection::BankComponent::lookAndFeelChanged()
+void PresetLibraryBanksSection::BankComponent::lookAndFeelChanged()
 {
     const auto text = findColour (VelnorColourIds::textColourId);
     label.setColour (juce::Label::textColourId, selected ? findColour (VelnorColourIds::backgroundColourId) : text);
@@ -127,7 +127,7 @@ void PresetLibraryPage::BanksSection::BankComponent::lookAndFeelChanged()
     }
 }
 
-void PresetLibraryPage::BanksSection::BankComponent::paint (juce::Graphics& g)
+void PresetLibraryBanksSection::BankComponent::paint (juce::Graphics& g)
 {
     if (! selected)
         return;
@@ -140,7 +140,7 @@ void PresetLibraryPage::BanksSection::BankComponent::paint (juce::Graphics& g)
     g.fillPath (path);
 }
 
-void PresetLibraryPage::BanksSection::BankComponent::paintOverChildren (juce::Graphics& g)
+void PresetLibraryBanksSection::BankComponent::paintOverChildren (juce::Graphics& g)
 {
     const auto accent = findColour (VelnorColourIds::accentColourId);
     g.setColour (accent);
@@ -158,7 +158,7 @@ void PresetLibraryPage::BanksSection::BankComponent::paintOverChildren (juce::Gr
     g.drawText (text, badge, juce::Justification::centred, true);
 }
 
-void PresetLibraryPage::BanksSection::BankComponent::mouseUp (const juce::MouseEvent&)
+void PresetLibraryBanksSection::BankComponent::mouseUp (const juce::MouseEvent&)
 {
     juce::String prefix;
     for (const auto& b : PresetManagerAccess::getBanks (owner->getManager()))
@@ -170,7 +170,7 @@ void PresetLibraryPage::BanksSection::BankComponent::mouseUp (const juce::MouseE
 }
 
 //==============================================================================
-juce::String PresetLibraryPage::BanksSection::formatCount (int count)
+juce::String PresetLibraryBanksSection::formatCount (int count)
 {
     if (count <= 999)
         return juce::String (count);
@@ -193,7 +193,7 @@ juce::String PresetLibraryPage::BanksSection::formatCount (int count)
     return "A LOT";
 }
 
-PresetLibraryPage::BanksSection::Layout PresetLibraryPage::BanksSection::computeLayout (int W, int H, float s, int n)
+PresetLibraryBanksSection::Layout PresetLibraryBanksSection::computeLayout (int W, int H, float s, int n)
 {
     Layout layout;
     if (W <= 0 || H <= 0)
@@ -227,8 +227,8 @@ PresetLibraryPage::BanksSection::Layout PresetLibraryPage::BanksSection::compute
     return layout;
 }
 
-PresetLibraryPage::BanksSection::BanksSection (PresetLibraryPage* ownerPage, VelnorParameterFloat* scale)
-    : owner (ownerPage), uiScale (scale)
+PresetLibraryBanksSection::PresetLibraryBanksSection (VelnorPresetManager& presetManager, VelnorParameterFloat* scale)
+    : manager (presetManager), uiScale (scale)
 {
     addAndMakeVisible (viewport);
     viewport.setScrollBarThickness (4);
@@ -238,12 +238,12 @@ PresetLibraryPage::BanksSection::BanksSection (PresetLibraryPage* ownerPage, Vel
     rebuild();
 }
 
-PresetLibraryPage::BanksSection::~BanksSection()
+PresetLibraryBanksSection::~PresetLibraryBanksSection()
 {
     viewport.setViewedComponent (nullptr, false);
 }
 
-void PresetLibraryPage::BanksSection::rebuild()
+void PresetLibraryBanksSection::rebuild()
 {
     tiles.clear();
 
@@ -265,12 +265,12 @@ void PresetLibraryPage::BanksSection::rebuild()
     resized();
 }
 
-void PresetLibraryPage::BanksSection::paint (juce::Graphics& g)
+void PresetLibraryBanksSection::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (VelnorColourIds::sectionBackgroundColourId));
 }
 
-void PresetLibraryPage::BanksSection::resized()
+void PresetLibraryBanksSection::resized()
 {
     if (getWidth() <= 0 || getHeight() <= 0)
         return;

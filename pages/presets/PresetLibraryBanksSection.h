@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/presets/PresetLibraryPage.h"
+#include "presets/VelnorPresetManager.h"
 #include "ui/VelnorLabel.h"
 
 #include <memory>
@@ -9,7 +9,7 @@
 // The banks pane of the preset library: an "All Banks" tile alone on the top row, then one
 // tile per bank (icon or artwork, name, preset count badge). A click narrows the manager's
 // filter to that bank. The library page owns it and calls rebuild when the results change.
-class PresetLibraryPage::BanksSection : public juce::Component,
+class PresetLibraryBanksSection : public juce::Component,
                                         public VelnorPresetManager::Listener
 {
 public:
@@ -32,7 +32,7 @@ public:
             juce::Image scaled;
         };
 
-        BankComponent (BanksSection* owner, std::shared_ptr<VelnorPresetManager::Bank> bank, bool selected,
+        BankComponent (PresetLibraryBanksSection* owner, std::shared_ptr<VelnorPresetManager::Bank> bank, bool selected,
                        int count, VelnorParameterFloat* uiScale);
 
         void mouseUp (const juce::MouseEvent& e) override;
@@ -44,7 +44,7 @@ public:
         juce::Rectangle<int> getLabelStrip() const;
         juce::String getBadgeText() const { return formatCount (count); }
 
-        BanksSection* const owner;
+        PresetLibraryBanksSection* const owner;
         const std::shared_ptr<VelnorPresetManager::Bank> bank;
         VelnorParameterFloat* const uiScale;
         std::unique_ptr<juce::Component> image;
@@ -71,9 +71,9 @@ public:
     // rounding, so 999,950 reads 1.0M), above that "A LOT".
     static juce::String formatCount (int count);
 
-    // The page is the pane's way to the preset manager; the pane never outlives it.
-    BanksSection (PresetLibraryPage* owner, VelnorParameterFloat* uiScale);
-    ~BanksSection() override;
+    // The manager outlives the pane.
+    PresetLibraryBanksSection (VelnorPresetManager& manager, VelnorParameterFloat* uiScale);
+    ~PresetLibraryBanksSection() override;
 
     void rebuild();
     void banksChanged (VelnorPresetManager&) override { rebuild(); }
@@ -83,14 +83,14 @@ public:
 
     const std::vector<std::unique_ptr<BankComponent>>& getTiles() const noexcept { return tiles; }
     juce::Component& getContent() noexcept { return content; }
-    VelnorPresetManager& getManager() const noexcept { return owner->manager; }
+    VelnorPresetManager& getManager() const noexcept { return manager; }
 
 private:
-    PresetLibraryPage* const owner;
+    VelnorPresetManager& manager;
     VelnorParameterFloat* const uiScale;
     juce::Viewport viewport;
     juce::Component content;
     std::vector<std::unique_ptr<BankComponent>> tiles;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BanksSection)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetLibraryBanksSection)
 };

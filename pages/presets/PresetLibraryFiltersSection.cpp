@@ -3,13 +3,11 @@
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/TagsSummary.h"
-#include "pages/presets/PresetManagerAccess.h"
-#include "processor/VelnorAudioProcessor.h"
 #include "ui/VelnorColourIds.h"
 
 using PresetBrowserScale::px;
 
-PresetLibraryPage::FiltersSection::FiltersSection (VelnorParameterFloat* scale)
+PresetLibraryFiltersSection::PresetLibraryFiltersSection (VelnorParameterFloat* scale)
     : uiScale (scale),
       categoryIcon (makeGridPath(), 3, scale), categoryTitle ("CATEGORY", "CATEGORY", scale), categoryBag (scale, false),
       authorIcon (makeAuthorPath(), 3, scale), authorTitle ("AUTHOR", "AUTHOR", scale), authorBag (scale, false),
@@ -31,12 +29,12 @@ PresetLibraryPage::FiltersSection::FiltersSection (VelnorParameterFloat* scale)
         title->setJustificationType (juce::Justification::centredLeft);
 }
 
-void PresetLibraryPage::FiltersSection::paint (juce::Graphics& g)
+void PresetLibraryFiltersSection::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (VelnorColourIds::sectionBackgroundColourId));
 }
 
-void PresetLibraryPage::FiltersSection::resized()
+void PresetLibraryFiltersSection::resized()
 {
     const auto s = PresetBrowserScale::get (uiScale);
     const auto W = getWidth(), H = getHeight();
@@ -69,93 +67,7 @@ void PresetLibraryPage::FiltersSection::resized()
     content.setSize (I, y);
 }
 
-void PresetLibraryPage::FiltersSection::scrollToTitle (const juce::Component& title)
+void PresetLibraryFiltersSection::scrollToTitle (const juce::Component& title)
 {
     viewport.setViewPosition (0, juce::jmax (0, title.getY() - 10));
-}
-
-//==============================================================================
-void PresetLibraryPage::refreshFilters()
-{
-    const auto filter = manager.getFilter();
-    auto& section = *filtersSection;
-
-    const auto fill = [] (TagBag& bag, const std::vector<FilterOption>& options, const std::function<bool (const juce::String&)>& isSelected)
-    {
-        bag.clearTags();
-        for (const auto& option : options)
-        {
-            TagBag::Tag tag;
-            tag.name = option.name;
-            const auto selected = isSelected (option.name);
-            tag.flags = (selected ? TagBag::Tag::selected : 0) | (option.matchCount > 0 || selected ? TagBag::Tag::enabled : 0);
-            tag.order = option.count;
-            tag.count = option.matchCount;
-            bag.addTag (tag, false);
-        }
-        bag.sortAndLayout();
-    };
-
-    const auto authors = manager.getAuthors();
-
-    fill (section.categoryBag, manager.getCategories (false),
-          [&filter] (const juce::String& name) { return name.equalsIgnoreCase (filter.category); });
-    fill (section.authorBag, authors, [&filter] (const juce::String& name) { return name.equalsIgnoreCase (filter.author); });
-    fill (section.tagsBag, manager.getTags(), [&filter] (const juce::String& name) { return filter.tags.contains (name); });
-
-    section.resized();
-}
-
-void PresetLibraryPage::tagClicked (TagBag& bag, const juce::String& text)
-{
-    auto& section = *filtersSection;
-    if (&bag != &section.categoryBag && &bag != &section.authorBag && &bag != &section.tagsBag)
-        return;
-
-    auto filter = manager.getFilter();
-
-    if (&bag == &section.tagsBag)
-    {
-        // Exact comparison both ways: a click on a selected chip removes its tag, a click on
-        // any other chip adds it.
-        if (filter.tags.contains (text))
-            filter.tags.removeString (text);
-        else
-            filter.tags.add (text);
-    }
-    else
-    {
-        auto& value = &bag == &section.categoryBag ? filter.category : filter.author;
-        const auto newValue = text.equalsIgnoreCase (value) ? juce::String() : text;
-        if (newValue.equalsIgnoreCase (value))
-            return;
-        value = newValue;
-    }
-
-    manager.setFilter (filter);
-    manager.saveFilterState();
-}
-
-void PresetLibraryPage::refreshSearchChips()
-{
-    const auto bank = manager.getSelectedBank();
-    const auto filter = manager.getFilter();
-    auto& bar = searchSection->searchBar;
-
-    const auto bankName = bank != nullptr ? bank->name : juce::String();
-    if (bankName != bar.bankName)
-    {
-        bar.bankName = bankName;
-        bar.updateFilters();
-    }
-
-    bar.category = filter.category;
-    bar.author = filter.author;
-    bar.tags = filter.tags;
-    bar.clearFiltersButton.setVisible (filter.category.isNotEmpty() || filter.author.isNotEmpty() || ! filter.tags.isEmpty());
-    bar.updateFilters();
-
-    bar.searchEditor.setText (filter.phrase, false);
-    bar.clearTextButton.setVisible (filter.phrase.isNotEmpty());
-    updateConnectors();
 }

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "pages/presets/PresetLibraryPage.h"
+#include "pages/presets/TagBag.h"
+#include "ui/VelnorLabel.h"
 #include "ui/VelnorPathButton.h"
 
 // The filters view: CATEGORY, AUTHOR and TAGS chips with their counts, one bag each.
-class PresetLibraryPage::FiltersSection : public juce::Component
+class PresetLibraryFiltersSection : public juce::Component
 {
 public:
-    explicit FiltersSection (VelnorParameterFloat* uiScale);
+    explicit PresetLibraryFiltersSection (VelnorParameterFloat* uiScale);
 
     void paint (juce::Graphics& g) override;
     void resized() override;

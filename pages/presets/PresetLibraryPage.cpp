@@ -7,13 +7,29 @@
 #include "pages/presets/PresetLibraryPreviewSection.h"
 #include "pages/presets/PresetLibraryResultsSection.h"
 #include "pages/presets/PresetManagerAccess.h"
+#include "pages/presets/PresetSaver.h"
 #include "processor/VelnorAudioProcessor.h"
 #include "processor/VelnorParameterBool.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
+#include <unordered_set>
 
 using PresetBrowserScale::px;
+
+namespace
+{
+// The placeholder style: "empty" in italics at half opacity, else the value upright.
+void showValue (VelnorLabel& label, const juce::String& value)
+{
+    const auto empty = value.isEmpty();
+    label.setText (empty ? juce::String ("empty") : value, juce::dontSendNotification);
+    auto font = label.getFont();
+    font.setItalic (empty);
+    label.setFont (font);
+    label.setAlpha (empty ? 0.5f : 1.0f);
+}
+} // namespace
 
 //==============================================================================
 PresetLibraryPage::NavComponent::NavComponent (VelnorParameterFloat* scale, ManagedTimerSource& timerSource, VelnorParameterBool* active)
@@ -165,7 +181,7 @@ PresetLibraryPage::PresetLibraryPage (VelnorAudioProcessor& p, std::unique_ptr<V
 
     resultsSection = std::make_unique<ResultsSection> (uiScale, widths, customised);
     filtersSection = std::make_unique<FiltersSection> (uiScale);
-    banksSection = std::make_unique<BanksSection> (this, uiScale);
+    banksSection = std::make_unique<BanksSection> (manager, uiScale);
 
     viewMode = ViewMode::filters;
     scanOverlay.setJustificationType (juce::Justification::centred);
@@ -507,6 +523,216 @@ void PresetLibraryPage::columnIconClicked (AdjustableTableHeader&, int column)
     }
     else if (column == 4)
         showView (ViewMode::banks);
+}
+
+//==============================================================================
+void PresetLibraryPage::rebuildResults()
+{
+    auto& section = *resultsSection;
+    section.rowsContainer.removeAllChildren();
+    for (auto& row : section.rows)
+        if (row->preset != nullptr)
+            section.spareRows[row->preset.get()] = std::move (row);
+    section.rows.clear();
+
+    if (std::exchange (section.presetListChanged, false))
+    {
+        std::unordered_set<const Preset*> library;
+        for (const auto& p : manager.getPresets())
+            library.insert (p.get());
+
+        for (auto it = section.spareRows.begin(); it != section.spareRows.end();)
+            it = library.count (it->first) != 0 ? std::next (it) : section.spareRows.erase (it);
+    }
+
+    const auto results = manager.getResults();
+    const auto filter = manager.getFilter();
+    const auto current = PresetManagerAccess::getCurrentPreset (manager);
+
+    const auto criteria = filter.prefix.isNotEmpty() || ! filter.includeSubfolders || filter.phrase.isNotEmpty()
+                       || filter.category.isNotEmpty() || filter.author.isNotEmpty() || ! filter.tags.isEmpty()
+                       || filter.favouritesOnly;
+    const auto count = static_cast<int> (results.size());
+    const auto text = criteria ? (count == 1 ? juce::String ("1 PRESET MATCHING CRITERIA")
+                                             : juce::String (count) + " PRESETS MATCHING CRITERIA")
+                               : juce::String (count) + " PRESETS";
+    section.headerLabel.setText (text, juce::dontSendNotification);
+    section.noResultsLabel.setVisible (results.empty());
+
+
+    section.rows.reserve (results.size());
+    for (const auto& preset : results)
+    {
+        std::unique_ptr<VelnorPresetComponent> row;
+        if (const auto spare = section.spareRows.find (preset.get()); preset != nullptr && spare != section.spareRows.end())
+        {
+            row = std::move (spare->second);
+            section.spareRows.erase (spare);
+        }
+        else
+        {
+            const auto bank = preset != nullptr ? manager.getBankName (preset->file) : juce::String();
+            row = std::make_unique<VelnorPresetComponent> (preset, bank, uiScale);
+            row->addListener (this);
+        }
+
+        row->setSelected (preset != nullptr && preset == current);
+        row->favouriteButton.setSelected (preset != nullptr && manager.isFavourite (preset->hash));
+        section.rowsContainer.addAndMakeVisible (*row);
+        // Its own colours only: the labels read theirs when they paint.
+        row->lookAndFeelChanged();
+        section.rows.push_back (std::move (row));
+    }
+
+    const auto order = manager.getSortOrder();
+    const auto d = order.descending ? 2 : 1;
+    for (size_t i = 0; i < section.tableHeader.labels.size(); ++i)
+    {
+        auto& label = *section.tableHeader.labels[i];
+        const auto state = i == 0 ? (order.favouritesFirst ? 1 : 0)
+                                  : (static_cast<int> (i) - 1 == order.column ? d : 0);
+        if (label.sortState != state)
+        {
+            label.sortState = state;
+            label.repaint();
+        }
+    }
+
+    section.resized();
+}
+
+//==============================================================================
+void PresetLibraryPage::refreshFilters()
+{
+    const auto filter = manager.getFilter();
+    auto& section = *filtersSection;
+
+    const auto fill = [] (TagBag& bag, const std::vector<FilterOption>& options, const std::function<bool (const juce::String&)>& isSelected)
+    {
+        bag.clearTags();
+        for (const auto& option : options)
+        {
+            TagBag::Tag tag;
+            tag.name = option.name;
+            const auto selected = isSelected (option.name);
+            tag.flags = (selected ? TagBag::Tag::selected : 0) | (option.matchCount > 0 || selected ? TagBag::Tag::enabled : 0);
+            tag.order = option.count;
+            tag.count = option.matchCount;
+            bag.addTag (tag, false);
+        }
+        bag.sortAndLayout();
+    };
+
+    const auto authors = manager.getAuthors();
+
+    fill (section.categoryBag, manager.getCategories (false),
+          [&filter] (const juce::String& name) { return name.equalsIgnoreCase (filter.category); });
+    fill (section.authorBag, authors, [&filter] (const juce::String& name) { return name.equalsIgnoreCase (filter.author); });
+    fill (section.tagsBag, manager.getTags(), [&filter] (const juce::String& name) { return filter.tags.contains (name); });
+
+    section.resized();
+}
+
+void PresetLibraryPage::tagClicked (TagBag& bag, const juce::String& text)
+{
+    auto& section = *filtersSection;
+    if (&bag != &section.categoryBag && &bag != &section.authorBag && &bag != &section.tagsBag)
+        return;
+
+    auto filter = manager.getFilter();
+
+    if (&bag == &section.tagsBag)
+    {
+        // Exact comparison both ways: a click on a selected chip removes its tag, a click on
+        // any other chip adds it.
+        if (filter.tags.contains (text))
+            filter.tags.removeString (text);
+        else
+            filter.tags.add (text);
+    }
+    else
+    {
+        auto& value = &bag == &section.categoryBag ? filter.category : filter.author;
+        const auto newValue = text.equalsIgnoreCase (value) ? juce::String() : text;
+        if (newValue.equalsIgnoreCase (value))
+            return;
+        value = newValue;
+    }
+
+    manager.setFilter (filter);
+    manager.saveFilterState();
+}
+
+void PresetLibraryPage::refreshSearchChips()
+{
+    const auto bank = manager.getSelectedBank();
+    const auto filter = manager.getFilter();
+    auto& bar = searchSection->searchBar;
+
+    const auto bankName = bank != nullptr ? bank->name : juce::String();
+    if (bankName != bar.bankName)
+    {
+        bar.bankName = bankName;
+        bar.updateFilters();
+    }
+
+    bar.category = filter.category;
+    bar.author = filter.author;
+    bar.tags = filter.tags;
+    bar.clearFiltersButton.setVisible (filter.category.isNotEmpty() || filter.author.isNotEmpty() || ! filter.tags.isEmpty());
+    bar.updateFilters();
+
+    bar.searchEditor.setText (filter.phrase, false);
+    bar.clearTextButton.setVisible (filter.phrase.isNotEmpty());
+    updateConnectors();
+}
+
+//==============================================================================
+void PresetLibraryPage::updatePreview()
+{
+    auto& pane = *previewSection;
+    const auto current = PresetManagerAccess::getCurrentPreset (manager);
+    const auto shown = current != nullptr && current != PresetManagerAccess::getDefaultPreset (manager);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &pane.descriptionEditor, &pane.categoryIcon, &pane.categoryLabel,
+                                                             &pane.authorIcon, &pane.authorLabel, &pane.tagsIcon, &pane.tagsLabel,
+                                                             &pane.bankIcon, &pane.bankLabel, &pane.authorLink })
+        c->setVisible (shown);
+
+    if (current == nullptr)
+    {
+        pane.presetLabel.setText (manager.getCurrentPresetName(), juce::dontSendNotification);
+        auto font = pane.presetLabel.getFont();
+        font.setItalic (true);
+        pane.presetLabel.setFont (font);
+        pane.presetLabel.setAlpha (0.5f);
+    }
+    else
+    {
+        const auto modified = PresetManagerAccess::isModified (manager);
+        const auto name = current->getName();
+        const auto text = name.isEmpty() ? juce::String ("empty") : name + (modified ? "*" : "");
+        pane.presetLabel.setText (text, juce::dontSendNotification);
+        auto font = pane.presetLabel.getFont();
+        font.setItalic (modified || name.isEmpty());
+        pane.presetLabel.setFont (font);
+        pane.presetLabel.setAlpha (name.isEmpty() ? 0.5f : 1.0f);
+
+        pane.descriptionEditor.setText (current->description, false);
+        showValue (pane.categoryLabel, current->category);
+        showValue (pane.authorLabel, current->author);
+        pane.authorLink.setAddress (juce::URL (PresetSaver::getWebsiteText (*current)));
+        pane.tags = current->tags;
+        pane.showTagsSummary();
+        showValue (pane.bankLabel, manager.getBankName (current->file));
+    }
+
+    pane.resized();
+}
+
+void PresetLibraryPage::showTagsSummary()
+{
+    previewSection->showTagsSummary();
 }
 
 //==============================================================================

@@ -15,6 +15,10 @@
 #include <vector>
 
 class ManagedTimerSource;
+class PresetLibraryBanksSection;
+class PresetLibraryFiltersSection;
+class PresetLibraryPreviewSection;
+class PresetLibraryResultsSection;
 class VelnorAudioProcessor;
 class VelnorParameterBool;
 class VelnorParameterFloat;
@@ -34,10 +38,12 @@ class PresetLibraryPage : public VelnorPage,
 public:
     class NavComponent;
     class SearchSection;
-    class PreviewSection;
-    class ResultsSection;
-    class FiltersSection;
-    class BanksSection;
+
+    // The panes have files and classes of their own, so that none of them depends on the page.
+    using PreviewSection = PresetLibraryPreviewSection;
+    using ResultsSection = PresetLibraryResultsSection;
+    using FiltersSection = PresetLibraryFiltersSection;
+    using BanksSection = PresetLibraryBanksSection;
 
     // The pane shown above the results: the current preset's preview, the bank tiles or the
     // filter chips.

@@ -2,28 +2,12 @@
 
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetBrowserScale.h"
-#include "pages/presets/PresetManagerAccess.h"
-#include "pages/presets/PresetSaver.h"
 #include "pages/presets/TagsSummary.h"
 #include "ui/VelnorColourIds.h"
 
 using PresetBrowserScale::px;
 
-namespace
-{
-// The placeholder style: "empty" in italics at half opacity, else the value upright.
-void showValue (VelnorLabel& label, const juce::String& value)
-{
-    const auto empty = value.isEmpty();
-    label.setText (empty ? juce::String ("empty") : value, juce::dontSendNotification);
-    auto font = label.getFont();
-    font.setItalic (empty);
-    label.setFont (font);
-    label.setAlpha (empty ? 0.5f : 1.0f);
-}
-} // namespace
-
-PresetLibraryPage::PreviewSection::PreviewSection (std::unique_ptr<VelnorPage> page, VelnorParameterFloat* scale)
+PresetLibraryPreviewSection::PresetLibraryPreviewSection (std::unique_ptr<VelnorPage> page, VelnorParameterFloat* scale)
     : previewPage (std::move (page)), uiScale (scale),
       presetIcon (makeSlidersPath(), 4, scale), presetLabel ("PRESET", "PRESET", scale),
       descriptionEditor (scale),
@@ -76,14 +60,14 @@ PresetLibraryPage::PreviewSection::PreviewSection (std::unique_ptr<VelnorPage> p
         content.addAndMakeVisible (c);
 }
 
-PresetLibraryPage::PreviewSection::~PreviewSection() = default;
+PresetLibraryPreviewSection::~PresetLibraryPreviewSection() = default;
 
-void PresetLibraryPage::PreviewSection::paint (juce::Graphics& g)
+void PresetLibraryPreviewSection::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (VelnorColourIds::sectionBackgroundColourId));
 }
 
-void PresetLibraryPage::PreviewSection::showTagsSummary()
+void PresetLibraryPreviewSection::showTagsSummary()
 {
     const auto none = tags.isEmpty();
     auto font = tagsLabel.getFont();
@@ -103,7 +87,7 @@ void PresetLibraryPage::PreviewSection::showTagsSummary()
     tagsLabel.setTooltip (tags.joinIntoString (", "));
 }
 
-void PresetLibraryPage::PreviewSection::placeRow (juce::Component& icon, VelnorLabel& label, int y, int I, float s)
+void PresetLibraryPreviewSection::placeRow (juce::Component& icon, VelnorLabel& label, int y, int I, float s)
 {
     const auto rowH = px (24, s), gap = px (4, s);
     const auto tw = measureScaledLabel (label, s);
@@ -112,7 +96,7 @@ void PresetLibraryPage::PreviewSection::placeRow (juce::Component& icon, VelnorL
     label.setBounds (x + rowH + gap, y, tw, rowH);
 }
 
-void PresetLibraryPage::PreviewSection::resized()
+void PresetLibraryPreviewSection::resized()
 {
     if (pageSize.x <= 0 || pageSize.y <= 0)
         return;
@@ -184,52 +168,4 @@ void PresetLibraryPage::PreviewSection::resized()
     content.setSize (I, contentHeight);
     const auto v = juce::jmin (contentHeight, availH);
     viewport.setBounds (L, t + (availH - v) / 2, I, v);
-}
-
-//==============================================================================
-void PresetLibraryPage::updatePreview()
-{
-    auto& pane = *previewSection;
-    const auto current = PresetManagerAccess::getCurrentPreset (manager);
-    const auto shown = current != nullptr && current != PresetManagerAccess::getDefaultPreset (manager);
-
-    for (auto* c : std::initializer_list<juce::Component*> { &pane.descriptionEditor, &pane.categoryIcon, &pane.categoryLabel,
-                                                             &pane.authorIcon, &pane.authorLabel, &pane.tagsIcon, &pane.tagsLabel,
-                                                             &pane.bankIcon, &pane.bankLabel, &pane.authorLink })
-        c->setVisible (shown);
-
-    if (current == nullptr)
-    {
-        pane.presetLabel.setText (manager.getCurrentPresetName(), juce::dontSendNotification);
-        auto font = pane.presetLabel.getFont();
-        font.setItalic (true);
-        pane.presetLabel.setFont (font);
-        pane.presetLabel.setAlpha (0.5f);
-    }
-    else
-    {
-        const auto modified = PresetManagerAccess::isModified (manager);
-        const auto name = current->getName();
-        const auto text = name.isEmpty() ? juce::String ("empty") : name + (modified ? "*" : "");
-        pane.presetLabel.setText (text, juce::dontSendNotification);
-        auto font = pane.presetLabel.getFont();
-        font.setItalic (modified || name.isEmpty());
-        pane.presetLabel.setFont (font);
-        pane.presetLabel.setAlpha (name.isEmpty() ? 0.5f : 1.0f);
-
-        pane.descriptionEditor.setText (current->description, false);
-        showValue (pane.categoryLabel, current->category);
-        showValue (pane.authorLabel, current->author);
-        pane.authorLink.setAddress (juce::URL (PresetSaver::getWebsiteText (*current)));
-        pane.tags = current->tags;
-        pane.showTagsSummary();
-        showValue (pane.bankLabel, manager.getBankName (current->file));
-    }
-
-    pane.resized();
-}
-
-void PresetLibraryPage::showTagsSummary()
-{
-    previewSection->showTagsSummary();
 }

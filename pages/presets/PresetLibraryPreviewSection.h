@@ -1,17 +1,20 @@
 #pragma once
 
 #include "pages/presets/PresetAuthorLink.h"
-#include "pages/presets/PresetLibraryPage.h"
+#include "ui/VelnorLabel.h"
+#include "ui/VelnorPage.h"
 #include "ui/VelnorPathButton.h"
 #include "ui/VelnorTextEditor.h"
 
+#include <memory>
+
 // The preview view: a scaled live copy of the main page and the current preset's name,
 // description, category, author with link, tags and bank.
-class PresetLibraryPage::PreviewSection : public juce::Component
+class PresetLibraryPreviewSection : public juce::Component
 {
 public:
-    PreviewSection (std::unique_ptr<VelnorPage> previewPage, VelnorParameterFloat* uiScale);
-    ~PreviewSection() override;
+    PresetLibraryPreviewSection (std::unique_ptr<VelnorPage> previewPage, VelnorParameterFloat* uiScale);
+    ~PresetLibraryPreviewSection() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -2,13 +2,11 @@
 
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetBrowserScale.h"
-#include "pages/presets/PresetManagerAccess.h"
-#include "processor/VelnorAudioProcessor.h"
 #include "ui/VelnorColourIds.h"
 
 using PresetBrowserScale::px;
 
-std::vector<AdjustableTableHeader::ColumnSpec> PresetLibraryPage::ResultsSection::makeColumns (const std::vector<int>& widths)
+std::vector<AdjustableTableHeader::ColumnSpec> PresetLibraryResultsSection::makeColumns (const std::vector<int>& widths)
 {
     return { { makeHeartPath(), {}, widths[0], true },
              { makeSlidersPath(), "NAME", widths[1], false },
@@ -17,7 +15,7 @@ std::vector<AdjustableTableHeader::ColumnSpec> PresetLibraryPage::ResultsSection
              { makeStackPath(), "BANK", widths[4], false } };
 }
 
-PresetLibraryPage::ResultsSection::ResultsSection (VelnorParameterFloat* scale, const std::vector<int>& widths, bool customised)
+PresetLibraryResultsSection::PresetLibraryResultsSection (VelnorParameterFloat* scale, const std::vector<int>& widths, bool customised)
     : uiScale (scale),
       headerLabel ("RESULTS", "RESULTS", scale),
       tableHeader (makeColumns (widths), scale),
@@ -32,12 +30,12 @@ PresetLibraryPage::ResultsSection::ResultsSection (VelnorParameterFloat* scale, 
     addChildComponent (noResultsLabel);
 }
 
-void PresetLibraryPage::ResultsSection::lookAndFeelChanged()
+void PresetLibraryResultsSection::lookAndFeelChanged()
 {
     headerLabel.setColour (juce::Label::backgroundColourId, findColour (VelnorColourIds::rowHighlightColourId));
 }
 
-std::vector<int> PresetLibraryPage::ResultsSection::getColumnWidths() const
+std::vector<int> PresetLibraryResultsSection::getColumnWidths() const
 {
     std::vector<int> widths;
     for (const auto& c : tableHeader.columns)
@@ -45,14 +43,14 @@ std::vector<int> PresetLibraryPage::ResultsSection::getColumnWidths() const
     return widths;
 }
 
-void PresetLibraryPage::ResultsSection::applyColumnWidthsToRows()
+void PresetLibraryResultsSection::applyColumnWidthsToRows()
 {
     const auto widths = getColumnWidths();
     for (auto& row : rows)
         row->setColumnWidths (widths);
 }
 
-void PresetLibraryPage::ResultsSection::resized()
+void PresetLibraryResultsSection::resized()
 {
     const auto s = PresetBrowserScale::get (uiScale);
     const auto W = getWidth(), H = getHeight();
@@ -102,7 +100,7 @@ void PresetLibraryPage::ResultsSection::resized()
     viewport.setViewPosition (0, 0);
 }
 
-void PresetLibraryPage::ResultsSection::selectCurrent (const PresetPtr& current)
+void PresetLibraryResultsSection::selectCurrent (const PresetPtr& current)
 {
     VelnorPresetComponent* first = nullptr;
     for (auto& row : rows)
@@ -122,80 +120,4 @@ void PresetLibraryPage::ResultsSection::selectCurrent (const PresetPtr& current)
         viewport.setViewPosition (0, first->getY());
     else if (first->getBottom() > top + height)
         viewport.setViewPosition (0, first->getBottom() - height);
-}
-
-//==============================================================================
-void PresetLibraryPage::rebuildResults()
-{
-    auto& section = *resultsSection;
-    section.rowsContainer.removeAllChildren();
-    for (auto& row : section.rows)
-        if (row->preset != nullptr)
-            section.spareRows[row->preset.get()] = std::move (row);
-    section.rows.clear();
-
-    if (std::exchange (section.presetListChanged, false))
-    {
-        std::unordered_set<const Preset*> library;
-        for (const auto& p : manager.getPresets())
-            library.insert (p.get());
-
-        for (auto it = section.spareRows.begin(); it != section.spareRows.end();)
-            it = library.count (it->first) != 0 ? std::next (it) : section.spareRows.erase (it);
-    }
-
-    const auto results = manager.getResults();
-    const auto filter = manager.getFilter();
-    const auto current = PresetManagerAccess::getCurrentPreset (manager);
-
-    const auto criteria = filter.prefix.isNotEmpty() || ! filter.includeSubfolders || filter.phrase.isNotEmpty()
-                       || filter.category.isNotEmpty() || filter.author.isNotEmpty() || ! filter.tags.isEmpty()
-                       || filter.favouritesOnly;
-    const auto count = static_cast<int> (results.size());
-    const auto text = criteria ? (count == 1 ? juce::String ("1 PRESET MATCHING CRITERIA")
-                                             : juce::String (count) + " PRESETS MATCHING CRITERIA")
-                               : juce::String (count) + " PRESETS";
-    section.headerLabel.setText (text, juce::dontSendNotification);
-    section.noResultsLabel.setVisible (results.empty());
-
-
-    section.rows.reserve (results.size());
-    for (const auto& preset : results)
-    {
-        std::unique_ptr<VelnorPresetComponent> row;
-        if (const auto spare = section.spareRows.find (preset.get()); preset != nullptr && spare != section.spareRows.end())
-        {
-            row = std::move (spare->second);
-            section.spareRows.erase (spare);
-        }
-        else
-        {
-            const auto bank = preset != nullptr ? manager.getBankName (preset->file) : juce::String();
-            row = std::make_unique<VelnorPresetComponent> (preset, bank, uiScale);
-            row->addListener (this);
-        }
-
-        row->setSelected (preset != nullptr && preset == current);
-        row->favouriteButton.setSelected (preset != nullptr && manager.isFavourite (preset->hash));
-        section.rowsContainer.addAndMakeVisible (*row);
-        // Its own colours only: the labels read theirs when they paint.
-        row->lookAndFeelChanged();
-        section.rows.push_back (std::move (row));
-    }
-
-    const auto order = manager.getSortOrder();
-    const auto d = order.descending ? 2 : 1;
-    for (size_t i = 0; i < section.tableHeader.labels.size(); ++i)
-    {
-        auto& label = *section.tableHeader.labels[i];
-        const auto state = i == 0 ? (order.favouritesFirst ? 1 : 0)
-                                  : (static_cast<int> (i) - 1 == order.column ? d : 0);
-        if (label.sortState != state)
-        {
-            label.sortState = state;
-            label.repaint();
-        }
-    }
-
-    section.resized();
 }

@@ -1,12 +1,17 @@
 #pragma once
 
-#include "pages/presets/PresetLibraryPage.h"
+#include "pages/presets/AdjustableTableHeader.h"
+#include "pages/presets/VelnorPresetComponent.h"
+#include "presets/PresetIndex.h"
+#include "ui/VelnorLabel.h"
 
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 // The lower half of the library page: the result count, the adjustable table header and
 // one row per result in a vertically scrolling list.
-class PresetLibraryPage::ResultsSection : public juce::Component
+class PresetLibraryResultsSection : public juce::Component
 {
 public:
     // Hands every key on, so the arrows reach the page instead of scrolling the list.
@@ -19,7 +24,7 @@ public:
     static std::vector<AdjustableTableHeader::ColumnSpec> makeColumns (const std::vector<int>& widths);
     static std::vector<int> defaultWidths() { return { 30, 130, 130, 130, 130 }; }
 
-    ResultsSection (VelnorParameterFloat* uiScale, const std::vector<int>& widths, bool customised);
+    PresetLibraryResultsSection (VelnorParameterFloat* uiScale, const std::vector<int>& widths, bool customised);
 
     void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override {}

@@ -27,8 +27,8 @@ void removeAll (juce::StringArray& list, const juce::String& name)
 }
 } // namespace
 
-PresetSavePage::DetailsSection::DetailsSection (PresetSavePage& page, VelnorParameterFloat* scale)
-    : owner (&page), uiScale (scale),
+PresetSaveDetailsSection::PresetSaveDetailsSection (VelnorParameterFloat* scale)
+    : uiScale (scale),
       categoryIcon (makeGridPath(), 2, scale),
       categoryTitle ("CATEGORY", "CATEGORY", scale),
       categoryBag (scale, true),
@@ -85,20 +85,20 @@ PresetSavePage::DetailsSection::DetailsSection (PresetSavePage& page, VelnorPara
     updateTagAddMode();
 }
 
-PresetSavePage::DetailsSection::~DetailsSection()
+PresetSaveDetailsSection::~PresetSaveDetailsSection()
 {
     categoryBag.removeListener (this);
     tagBag.removeListener (this);
 }
 
-void PresetSavePage::DetailsSection::lookAndFeelChanged()
+void PresetSaveDetailsSection::lookAndFeelChanged()
 {
     const auto hint = findColour (VelnorColourIds::textColourId).withAlpha (static_cast<juce::uint8> (0x66));
     authorEditor.setTextToShowWhenEmpty ("name", hint);
     websiteEditor.setTextToShowWhenEmpty ("website", hint);
 }
 
-void PresetSavePage::DetailsSection::rebuildCategoryChips()
+void PresetSaveDetailsSection::rebuildCategoryChips()
 {
     categoryBag.clearTags();
 
@@ -114,7 +114,7 @@ void PresetSavePage::DetailsSection::rebuildCategoryChips()
     resized();
 }
 
-void PresetSavePage::DetailsSection::rebuildTagChips()
+void PresetSaveDetailsSection::rebuildTagChips()
 {
     tagBag.clearTags();
 
@@ -130,7 +130,7 @@ void PresetSavePage::DetailsSection::rebuildTagChips()
     resized();
 }
 
-void PresetSavePage::DetailsSection::updateCategoryAddMode()
+void PresetSaveDetailsSection::updateCategoryAddMode()
 {
     categoryBag.setVisible (! categoryAddMode);
     categoryEditor.setVisible (categoryAddMode);
@@ -139,7 +139,7 @@ void PresetSavePage::DetailsSection::updateCategoryAddMode()
     categoryCancelButton.setVisible (categoryAddMode);
 }
 
-void PresetSavePage::DetailsSection::updateTagAddMode()
+void PresetSaveDetailsSection::updateTagAddMode()
 {
     tagBag.setVisible (! tagAddMode);
     tagEditor.setVisible (tagAddMode);
@@ -148,7 +148,7 @@ void PresetSavePage::DetailsSection::updateTagAddMode()
     tagCancelButton.setVisible (tagAddMode);
 }
 
-void PresetSavePage::DetailsSection::addUserCategory (const juce::String& text)
+void PresetSaveDetailsSection::addUserCategory (const juce::String& text)
 {
     const auto name = Preset::toTitleCase (text);
 
@@ -162,8 +162,7 @@ void PresetSavePage::DetailsSection::addUserCategory (const juce::String& text)
     if (name != category)
     {
         category = name;
-        owner->updateSaveButtons();
-        owner->updatePreview();
+        categoryChanged();
     }
 
     categoryAddMode = false;
@@ -171,7 +170,7 @@ void PresetSavePage::DetailsSection::addUserCategory (const juce::String& text)
     rebuildCategoryChips();
 }
 
-void PresetSavePage::DetailsSection::addUserTag (const juce::String& text)
+void PresetSaveDetailsSection::addUserTag (const juce::String& text)
 {
     const auto name = Preset::toTitleCase (text);
     if (name.trim().isEmpty())
@@ -184,29 +183,40 @@ void PresetSavePage::DetailsSection::addUserTag (const juce::String& text)
     if (! tags.contains (name))
         tags.add (name);
 
-    owner->updatePreview();
+    detailsChanged();
     rebuildTagChips();
     tagAddMode = false;
     updateTagAddMode();
     clearTagsButton.setVisible (! tags.isEmpty());
 }
 
-void PresetSavePage::DetailsSection::selectTagsChanged()
+void PresetSaveDetailsSection::categoryChanged()
 {
-    owner->updatePreview();
+    if (onCategoryChanged)
+        onCategoryChanged();
+}
+
+void PresetSaveDetailsSection::detailsChanged()
+{
+    if (onDetailsChanged)
+        onDetailsChanged();
+}
+
+void PresetSaveDetailsSection::selectTagsChanged()
+{
+    detailsChanged();
     rebuildTagChips();
     clearTagsButton.setVisible (! tags.isEmpty());
 }
 
-void PresetSavePage::DetailsSection::tagClicked (TagBag& bag, const juce::String& name)
+void PresetSaveDetailsSection::tagClicked (TagBag& bag, const juce::String& name)
 {
     if (&bag == &categoryBag)
     {
         if (name != category)
         {
             category = name;
-            owner->updateSaveButtons();
-            owner->updatePreview();
+            categoryChanged();
         }
         rebuildCategoryChips();
     }
@@ -221,7 +231,7 @@ void PresetSavePage::DetailsSection::tagClicked (TagBag& bag, const juce::String
     }
 }
 
-void PresetSavePage::DetailsSection::tagRemoved (TagBag& bag, const juce::String& name)
+void PresetSaveDetailsSection::tagRemoved (TagBag& bag, const juce::String& name)
 {
     if (&bag == &categoryBag)
     {
@@ -229,8 +239,7 @@ void PresetSavePage::DetailsSection::tagRemoved (TagBag& bag, const juce::String
         if (category.isNotEmpty() && name == category)
         {
             category = {};
-            owner->updateSaveButtons();
-            owner->updatePreview();
+            categoryChanged();
         }
         rebuildCategoryChips();
     }
@@ -239,12 +248,12 @@ void PresetSavePage::DetailsSection::tagRemoved (TagBag& bag, const juce::String
         removeAll (userTags, name);
         removeAll (tags, name);
         rebuildTagChips();
-        owner->updatePreview();
+        detailsChanged();
         clearTagsButton.setVisible (! tags.isEmpty());
     }
 }
 
-void PresetSavePage::DetailsSection::addTagRequested (TagBag& bag)
+void PresetSaveDetailsSection::addTagRequested (TagBag& bag)
 {
     if (&bag == &categoryBag)
     {
@@ -264,17 +273,17 @@ void PresetSavePage::DetailsSection::addTagRequested (TagBag& bag)
     }
 }
 
-void PresetSavePage::DetailsSection::textEditorTextChanged (juce::TextEditor& editor)
+void PresetSaveDetailsSection::textEditorTextChanged (juce::TextEditor& editor)
 {
     if (&editor == &categoryEditor)
         categoryAddButton.setEnabled (categoryEditor.getText().isNotEmpty());
     else if (&editor == &tagEditor)
         tagAddButton.setEnabled (tagEditor.getText().isNotEmpty());
     else
-        owner->updatePreview();
+        detailsChanged();
 }
 
-void PresetSavePage::DetailsSection::textEditorReturnKeyPressed (juce::TextEditor& editor)
+void PresetSaveDetailsSection::textEditorReturnKeyPressed (juce::TextEditor& editor)
 {
     if (&editor == &categoryEditor)
         addUserCategory (categoryEditor.getText());
@@ -282,7 +291,7 @@ void PresetSavePage::DetailsSection::textEditorReturnKeyPressed (juce::TextEdito
         addUserTag (tagEditor.getText());
 }
 
-void PresetSavePage::DetailsSection::textEditorEscapeKeyPressed (juce::TextEditor& editor)
+void PresetSaveDetailsSection::textEditorEscapeKeyPressed (juce::TextEditor& editor)
 {
     if (&editor == &categoryEditor)
     {
@@ -298,7 +307,7 @@ void PresetSavePage::DetailsSection::textEditorEscapeKeyPressed (juce::TextEdito
     }
 }
 
-void PresetSavePage::DetailsSection::buttonClicked (juce::Button* button)
+void PresetSaveDetailsSection::buttonClicked (juce::Button* button)
 {
     if (button == &categoryAddButton)
         addUserCategory (categoryEditor.getText());
@@ -311,12 +320,12 @@ void PresetSavePage::DetailsSection::buttonClicked (juce::Button* button)
     else if (button == &clearTagsButton)
     {
         tags.clear();
-        owner->updatePreview();
+        detailsChanged();
         rebuildTagChips();
     }
 }
 
-void PresetSavePage::DetailsSection::placeTitle (VelnorLabel& title, juce::Component& icon, int y, int cw)
+void PresetSaveDetailsSection::placeTitle (VelnorLabel& title, juce::Component& icon, int y, int cw)
 {
     const auto s = PresetBrowserScale::get (uiScale);
     const auto i20 = px (20, s);
@@ -325,7 +334,7 @@ void PresetSavePage::DetailsSection::placeTitle (VelnorLabel& title, juce::Compo
     icon.setBounds ((cw - tw) / 2 - (px (8, s) + i20), y, i20, i20);
 }
 
-void PresetSavePage::DetailsSection::resized()
+void PresetSaveDetailsSection::resized()
 {
     const auto s = PresetBrowserScale::get (uiScale);
     const auto i8 = px (8, s), i10 = px (10, s), i16 = px (16, s), i20 = px (20, s), i28 = px (28, s), i32 = px (32, s),

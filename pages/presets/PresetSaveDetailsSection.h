@@ -1,21 +1,25 @@
 #pragma once
 
-#include "pages/presets/PresetSavePage.h"
 #include "pages/presets/TagBag.h"
 #include "presets/PresetIndex.h"
+#include "ui/FilledButton.h"
+#include "ui/VelnorLabel.h"
+#include "ui/VelnorPathButton.h"
+#include "ui/VelnorTextEditor.h"
 
+#include <functional>
 #include <vector>
 
 // The lower band of the save page: category and tag chips (the manager's and the user's
 // own), author, website and description, in one scrolling column.
-class PresetSavePage::DetailsSection : public juce::Component,
+class PresetSaveDetailsSection : public juce::Component,
                                        public TagBag::Listener,
                                        public juce::TextEditor::Listener,
                                        public juce::Button::Listener
 {
 public:
-    DetailsSection (PresetSavePage& owner, VelnorParameterFloat* uiScale);
-    ~DetailsSection() override;
+    explicit PresetSaveDetailsSection (VelnorParameterFloat* uiScale);
+    ~PresetSaveDetailsSection() override;
 
     void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override {}
@@ -36,7 +40,11 @@ public:
     void addUserCategory (const juce::String& text);
     void addUserTag (const juce::String& text);
 
-    PresetSavePage* const owner;
+    // The page's hooks: after the category changed (it decides whether the preset may be
+    // saved), and after any other detail that the preview shows changed.
+    std::function<void()> onCategoryChanged;
+    std::function<void()> onDetailsChanged;
+
     VelnorParameterFloat* const uiScale;
     juce::Viewport viewport;
     juce::Component content;
@@ -75,4 +83,6 @@ public:
 private:
     void placeTitle (VelnorLabel& title, juce::Component& icon, int y, int width);
     void selectTagsChanged();
+    void categoryChanged();
+    void detailsChanged();
 };

@@ -245,7 +245,13 @@ PresetSavePage::PresetSavePage (VelnorAudioProcessor& p, std::unique_ptr<VelnorP
     navComponent = std::make_unique<NavComponent> (uiScale, timerSource, active);
     saveAsSection = std::make_unique<SaveAsSection> (*this, uiScale);
     previewSection = std::make_unique<PreviewSection> (std::move (preview), uiScale);
-    detailsSection = std::make_unique<DetailsSection> (*this, uiScale);
+    detailsSection = std::make_unique<DetailsSection> (uiScale);
+    detailsSection->onCategoryChanged = [this]
+    {
+        updateSaveButtons();
+        updatePreview();
+    };
+    detailsSection->onDetailsChanged = [this] { updatePreview(); };
     overwriteAlert = std::make_unique<OverwriteAlert> (uiScale);
 
     addKeyListener (this);

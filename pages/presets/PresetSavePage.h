@@ -12,6 +12,8 @@
 #include <memory>
 
 class ManagedTimerSource;
+class PresetSaveDetailsSection;
+class PresetSavePreviewSection;
 class VelnorAudioProcessor;
 class VelnorParameterBool;
 class VelnorParameterFloat;
@@ -27,9 +29,11 @@ class PresetSavePage : public VelnorPage,
 public:
     class NavComponent;
     class SaveAsSection;
-    class PreviewSection;
-    class DetailsSection;
     class OverwriteAlert;
+
+    // The panes have files and classes of their own, so that neither depends on the page.
+    using PreviewSection = PresetSavePreviewSection;
+    using DetailsSection = PresetSaveDetailsSection;
 
     PresetSavePage (VelnorAudioProcessor& processor, std::unique_ptr<VelnorPage> preview, ManagedTimerSource& timerSource,
                     VelnorParameterBool* active);

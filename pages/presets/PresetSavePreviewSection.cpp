@@ -15,7 +15,7 @@ void makeDecorative (juce::Component& c)
 }
 } // namespace
 
-PresetSavePage::PreviewSection::Layout PresetSavePage::PreviewSection::computeLayout (int W, int H, int pw, int ph, float s)
+PresetSavePreviewSection::Layout PresetSavePreviewSection::computeLayout (int W, int H, int pw, int ph, float s)
 {
     Layout l;
     const auto a = px (24, s), m = px (32, s);
@@ -37,7 +37,7 @@ PresetSavePage::PreviewSection::Layout PresetSavePage::PreviewSection::computeLa
     return l;
 }
 
-PresetSavePage::PreviewSection::PreviewSection (std::unique_ptr<VelnorPage> previewPage, VelnorParameterFloat* scale)
+PresetSavePreviewSection::PresetSavePreviewSection (std::unique_ptr<VelnorPage> previewPage, VelnorParameterFloat* scale)
     : preview (std::move (previewPage)), uiScale (scale),
       nameIcon (makeSlidersPath(), 4, scale),
       nameLabel ("PRESET", "PRESET", scale),
@@ -91,14 +91,14 @@ PresetSavePage::PreviewSection::PreviewSection (std::unique_ptr<VelnorPage> prev
         makeDecorative (*c);
 }
 
-PresetSavePage::PreviewSection::~PreviewSection() = default;
+PresetSavePreviewSection::~PresetSavePreviewSection() = default;
 
-void PresetSavePage::PreviewSection::paint (juce::Graphics& g)
+void PresetSavePreviewSection::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (VelnorColourIds::sectionBackgroundColourId));
 }
 
-void PresetSavePage::PreviewSection::updateTagsSummary()
+void PresetSavePreviewSection::updateTagsSummary()
 {
     const auto none = tags.isEmpty();
     auto font = tagsLabel.getFont();
@@ -117,7 +117,7 @@ void PresetSavePage::PreviewSection::updateTagsSummary()
     tagsLabel.setTooltip (tags.joinIntoString (", "));
 }
 
-void PresetSavePage::PreviewSection::placeLine (juce::Component& icon, VelnorLabel& label, int y, const Layout& l, float s)
+void PresetSavePreviewSection::placeLine (juce::Component& icon, VelnorLabel& label, int y, const Layout& l, float s)
 {
     const auto a = px (24, s), b = px (4, s);
     label.setBounds (l.infoX, l.top, l.infoW, a);
@@ -128,7 +128,7 @@ void PresetSavePage::PreviewSection::placeLine (juce::Component& icon, VelnorLab
     label.setBounds (x0 + a + b, y, tw, a);
 }
 
-void PresetSavePage::PreviewSection::resized()
+void PresetSavePreviewSection::resized()
 {
     if (pageSize.x <= 0 || pageSize.y <= 0)
         return;

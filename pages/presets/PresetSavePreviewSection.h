@@ -1,11 +1,16 @@
 #pragma once
 
-#include "pages/presets/PresetSavePage.h"
 #include "pages/presets/PresetAuthorLink.h"
+#include "ui/VelnorLabel.h"
+#include "ui/VelnorPage.h"
+#include "ui/VelnorPathButton.h"
+#include "ui/VelnorTextEditor.h"
+
+#include <memory>
 
 // The middle band of the save page: a live, scaled copy of the main page on the left and a
 // summary of the preset as it will be written on the right. Display only.
-class PresetSavePage::PreviewSection : public juce::Component
+class PresetSavePreviewSection : public juce::Component
 {
 public:
     // Geometry of the band for its size, the page size and the UI scale.
@@ -19,8 +24,8 @@ public:
     };
     static Layout computeLayout (int width, int height, int pageWidth, int pageHeight, float s);
 
-    PreviewSection (std::unique_ptr<VelnorPage> preview, VelnorParameterFloat* uiScale);
-    ~PreviewSection() override;
+    PresetSavePreviewSection (std::unique_ptr<VelnorPage> preview, VelnorParameterFloat* uiScale);
+    ~PresetSavePreviewSection() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;

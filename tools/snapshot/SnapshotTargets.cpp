@@ -4,6 +4,7 @@
 #include "pages/presets/AdjustableTableHeader.h"
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetLibraryBanksSection.h"
+#include "pages/presets/PresetLibraryPage.h"
 #include "pages/presets/PresetLibraryResultsSection.h"
 #include "pages/presets/PresetSearchBar.h"
 #include "pages/presets/TagBag.h"
@@ -92,7 +93,7 @@ std::unique_ptr<juce::Component> makeBanks (OrbiskEditor& editor)
     // A pane of its own, reaching the manager through the editor's library page.
     auto* page = dynamic_cast<PresetLibraryPage*> (presetBarOf (editor).getLibraryPage());
     jassert (page != nullptr);
-    return std::make_unique<PresetLibraryPage::BanksSection> (page, uiScaleOf (editor));
+    return std::make_unique<PresetLibraryPage::BanksSection> (page->manager, uiScaleOf (editor));
 }
 
 std::unique_ptr<juce::Component> makeSearchBar (OrbiskEditor& editor)

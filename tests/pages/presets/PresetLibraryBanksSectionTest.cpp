@@ -1,6 +1,7 @@
 #include "PresetBrowserTestSupport.h"
 
 #include "pages/presets/PresetLibraryBanksSection.h"
+#include "pages/presets/PresetLibraryPage.h"
 #include "ui/ManagedTimerSource.h"
 
 using BanksSection = PresetLibraryPage::BanksSection;
@@ -76,7 +77,7 @@ protected:
     std::unique_ptr<BanksSection> makePane()
     {
         page = std::make_unique<PresetLibraryPage> (*processor, nullptr, nullptr, processor->uiscale, timers);
-        return std::make_unique<BanksSection> (page.get(), processor->uiscale);
+        return std::make_unique<BanksSection> (page->manager, processor->uiscale);
     }
 
     ManagedTimerSource timers;
