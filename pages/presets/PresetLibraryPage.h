@@ -19,6 +19,7 @@ class PresetLibraryBanksSection;
 class PresetLibraryFiltersSection;
 class PresetLibraryPreviewSection;
 class PresetLibraryResultsSection;
+class PresetLibrarySearchSection;
 class VelnorAudioProcessor;
 class VelnorParameterBool;
 class VelnorParameterFloat;
@@ -37,9 +38,10 @@ class PresetLibraryPage : public VelnorPage,
 {
 public:
     class NavComponent;
-    class SearchSection;
 
-    // The panes have files and classes of their own, so that none of them depends on the page.
+    // The search strip and the panes have files and classes of their own, so that none of
+    // them depends on the page.
+    using SearchSection = PresetLibrarySearchSection;
     using PreviewSection = PresetLibraryPreviewSection;
     using ResultsSection = PresetLibraryResultsSection;
     using FiltersSection = PresetLibraryFiltersSection;
@@ -167,26 +169,4 @@ public:
     VelnorLabel scanningLabel;
     std::unique_ptr<FilledToggleButton> activeButton;
     VelnorExitButton exitButton;
-};
-
-class PresetLibraryPage::SearchSection : public juce::Component
-{
-public:
-    class Connector : public juce::Component
-    {
-    public:
-        void paint (juce::Graphics& g) override;
-    };
-
-    explicit SearchSection (VelnorParameterFloat* uiScale);
-
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
-    VelnorParameterFloat* const uiScale;
-    FilledButton banksButton;
-    Connector bankConnector;
-    PresetSearchBar searchBar;
-    Connector filterConnector;
-    FilledButton filtersButton;
 };

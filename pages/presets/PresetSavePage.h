@@ -12,6 +12,7 @@
 #include <memory>
 
 class ManagedTimerSource;
+class PresetSaveAsSection;
 class PresetSaveDetailsSection;
 class PresetSavePreviewSection;
 class VelnorAudioProcessor;
@@ -28,10 +29,10 @@ class PresetSavePage : public VelnorPage,
 {
 public:
     class NavComponent;
-    class SaveAsSection;
     class OverwriteAlert;
 
-    // The panes have files and classes of their own, so that neither depends on the page.
+    // The strip and the panes have files and classes of their own, so that none depends on the page.
+    using SaveAsSection = PresetSaveAsSection;
     using PreviewSection = PresetSavePreviewSection;
     using DetailsSection = PresetSaveDetailsSection;
 
@@ -113,30 +114,6 @@ public:
     VelnorLabel titleLabel;
     VelnorExitButton exitButton;
     std::unique_ptr<FilledToggleButton> activeToggle;
-};
-
-class PresetSavePage::SaveAsSection : public juce::Component,
-                                      public juce::TextEditor::Listener,
-                                      public juce::Button::Listener
-{
-public:
-    SaveAsSection (PresetSavePage& owner, VelnorParameterFloat* uiScale);
-
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-    void textEditorTextChanged (juce::TextEditor&) override;
-    void textEditorReturnKeyPressed (juce::TextEditor&) override;
-    void buttonClicked (juce::Button* button) override;
-
-    PresetSavePage* const owner;
-    VelnorParameterFloat* const uiScale;
-    VelnorOpenPathButton icon;
-    VelnorLabel titleLabel;
-    FilledButton setDefaultButton;
-    VelnorTextEditor nameEditor;
-    VelnorClosedPathButton favouriteButton;
-    FilledButton saveToUserButton;
-    FilledButton saveAsButton;
 };
 
 class PresetSavePage::OverwriteAlert : public juce::Component

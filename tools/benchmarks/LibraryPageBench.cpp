@@ -1,5 +1,6 @@
 #include "pages/presets/PresetLibraryPage.h"
 #include "pages/presets/PresetLibraryResultsSection.h"
+#include "pages/presets/PresetLibrarySearchSection.h"
 #include "presets/VelnorPresetManager.h"
 #include "processor/VelnorAudioProcessor.h"
 #include "state/VelnorPaths.h"

@@ -4,6 +4,7 @@
 #include "pages/presets/PresetLibraryPage.h"
 #include "pages/presets/PresetLibraryPreviewSection.h"
 #include "pages/presets/PresetLibraryResultsSection.h"
+#include "pages/presets/PresetLibrarySearchSection.h"
 #include "presets/PresetTestSupport.h"
 
 namespace

@@ -1,4 +1,5 @@
 #include "pages/presets/PageTestSupport.h"
+#include "pages/presets/PresetSaveAsSection.h"
 #include "pages/presets/PresetSaveDetailsSection.h"
 #include "pages/presets/PresetSavePage.h"
 #include "pages/presets/PresetSavePreviewSection.h"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/FilledButton.h"
+#include "ui/VelnorLabel.h"
+#include "ui/VelnorPathButton.h"
+#include "ui/VelnorTextEditor.h"
+
+#include <functional>
+
+class VelnorParameterFloat;
+
+// The top strip of the save page: the name field with its favourite mark, SET AS DEFAULT,
+// SAVE TO USER and SAVE AS ... . The page listens to the buttons.
+class PresetSaveAsSection : public juce::Component,
+                            public juce::TextEditor::Listener,
+                            public juce::Button::Listener
+{
+public:
+    explicit PresetSaveAsSection (VelnorParameterFloat* uiScale);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void textEditorTextChanged (juce::TextEditor&) override;
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void buttonClicked (juce::Button* button) override;
+
+    // The page's hooks: the typed name changed; Return was pressed in the name field.
+    std::function<void()> onNameChanged;
+    std::function<void()> onReturnKey;
+
+    VelnorParameterFloat* const uiScale;
+    VelnorOpenPathButton icon;
+    VelnorLabel titleLabel;
+    FilledButton setDefaultButton;
+    VelnorTextEditor nameEditor;
+    VelnorClosedPathButton favouriteButton;
+    FilledButton saveToUserButton;
+    FilledButton saveAsButton;
+};
