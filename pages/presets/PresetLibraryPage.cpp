@@ -676,7 +676,7 @@ void PresetLibraryPage::updatePreview()
         showValue (pane.authorLabel, current->author);
         pane.authorLink.setAddress (juce::URL (PresetSaver::getWebsiteText (*current)));
         pane.tags = current->tags;
-        pane.showTagsSummary();
+        pane.updateTagsSummary();
         showValue (pane.bankLabel, manager.getBankName (current->file));
     }
 
@@ -685,7 +685,7 @@ void PresetLibraryPage::updatePreview()
 
 void PresetLibraryPage::showTagsSummary()
 {
-    previewSection->showTagsSummary();
+    previewSection->updateTagsSummary();
 }
 
 //==============================================================================

@@ -297,6 +297,8 @@ TEST_F (PresetSavePageTest, ShownPageTakesTheCurrentPresetOrANewOne)
     manager.setRandomised (true);
     page->pageShown (nullptr);
     EXPECT_EQ (strip().nameEditor.getText(), "");
+    EXPECT_EQ (preview().tagsLabel.getText(), "empty");
+    EXPECT_EQ (preview().tagsLabel.getTooltip(), "") << "the tags of the preset shown before must not linger";
     EXPECT_EQ (details().category, "Generic");
     typeName ("Fresh");
     click (strip().saveToUserButton);
