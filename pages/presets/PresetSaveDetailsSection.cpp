@@ -98,66 +98,97 @@ void PresetSaveDetailsSection::lookAndFeelChanged()
     websiteEditor.setTextToShowWhenEmpty ("website", hint);
 }
 
-void PresetSaveDetailsSection::rebuildCategoryChips()
+//==============================================================================
+PresetSaveDetailsSection::ChipPicker::ChipPicker (TagBag& b, VelnorTextEditor& e, FilledButton& add, FilledButton& cancel,
+                                                 std::vector<FilterOption>& o, juce::StringArray& user, bool& mode)
+    : bag (b), editor (e), addButton (add), cancelButton (cancel), options (o), userEntries (user), addMode (mode)
 {
-    categoryBag.clearTags();
+}
 
-    for (const auto& option : categoryOptions)
+void PresetSaveDetailsSection::ChipPicker::rebuild (const std::function<bool (const juce::String&)>& isSelected)
+{
+    bag.clearTags();
+
+    for (const auto& option : options)
     {
-        categoryBag.addTag (makeChip (option.name, false, option.name == category), true);
-        removeAll (userCategories, option.name);
+        bag.addTag (makeChip (option.name, false, isSelected (option.name)), true);
+        removeAll (userEntries, option.name);
     }
 
-    for (const auto& name : userCategories)
-        categoryBag.addTag (makeChip (name, true, name == category), true);
+    for (const auto& name : userEntries)
+        bag.addTag (makeChip (name, true, isSelected (name)), true);
+}
 
+void PresetSaveDetailsSection::ChipPicker::updateAddMode()
+{
+    bag.setVisible (! addMode);
+    editor.setVisible (addMode);
+    addButton.setVisible (addMode);
+    updateAddButton();
+    cancelButton.setVisible (addMode);
+}
+
+void PresetSaveDetailsSection::ChipPicker::updateAddButton()
+{
+    addButton.setEnabled (editor.getText().isNotEmpty());
+}
+
+void PresetSaveDetailsSection::ChipPicker::toggleAddMode()
+{
+    editor.setText ({}, false);
+    addMode = ! addMode;
+    updateAddMode();
+    if (addMode)
+        editor.grabKeyboardFocus();
+}
+
+void PresetSaveDetailsSection::ChipPicker::leaveAddMode()
+{
+    editor.setText ({}, false);
+    addMode = false;
+    updateAddMode();
+}
+
+juce::String PresetSaveDetailsSection::ChipPicker::takeEntry (const juce::String& text)
+{
+    const auto name = Preset::toTitleCase (text);
+    if (name.trim().isEmpty())
+        return {};
+
+    if (! userEntries.contains (name))
+        userEntries.add (name);
+    return name;
+}
+
+//==============================================================================
+void PresetSaveDetailsSection::rebuildCategoryChips()
+{
+    categoryPicker.rebuild ([this] (const juce::String& name) { return name == category; });
     resized();
 }
 
 void PresetSaveDetailsSection::rebuildTagChips()
 {
-    tagBag.clearTags();
-
-    for (const auto& option : tagOptions)
-    {
-        tagBag.addTag (makeChip (option.name, false, tags.contains (option.name)), true);
-        removeAll (userTags, option.name);
-    }
-
-    for (const auto& name : userTags)
-        tagBag.addTag (makeChip (name, true, tags.contains (name)), true);
-
+    tagPicker.rebuild ([this] (const juce::String& name) { return tags.contains (name); });
     resized();
 }
 
 void PresetSaveDetailsSection::updateCategoryAddMode()
 {
-    categoryBag.setVisible (! categoryAddMode);
-    categoryEditor.setVisible (categoryAddMode);
-    categoryAddButton.setVisible (categoryAddMode);
-    categoryAddButton.setEnabled (categoryEditor.getText().isNotEmpty());
-    categoryCancelButton.setVisible (categoryAddMode);
+    categoryPicker.updateAddMode();
 }
 
 void PresetSaveDetailsSection::updateTagAddMode()
 {
-    tagBag.setVisible (! tagAddMode);
-    tagEditor.setVisible (tagAddMode);
-    tagAddButton.setVisible (tagAddMode);
-    tagAddButton.setEnabled (tagEditor.getText().isNotEmpty());
-    tagCancelButton.setVisible (tagAddMode);
+    tagPicker.updateAddMode();
 }
 
 void PresetSaveDetailsSection::addUserCategory (const juce::String& text)
 {
-    const auto name = Preset::toTitleCase (text);
-
     // An empty entry would only clear the category.
-    if (name.trim().isEmpty())
+    const auto name = categoryPicker.takeEntry (text);
+    if (name.isEmpty())
         return;
-
-    if (! userCategories.contains (name))
-        userCategories.add (name);
 
     if (name != category)
     {
@@ -172,12 +203,9 @@ void PresetSaveDetailsSection::addUserCategory (const juce::String& text)
 
 void PresetSaveDetailsSection::addUserTag (const juce::String& text)
 {
-    const auto name = Preset::toTitleCase (text);
-    if (name.trim().isEmpty())
+    const auto name = tagPicker.takeEntry (text);
+    if (name.isEmpty())
         return;
-
-    if (! userTags.contains (name))
-        userTags.add (name);
 
     // Tags are a set: a tag typed again is not added twice.
     if (! tags.contains (name))
@@ -256,29 +284,17 @@ void PresetSaveDetailsSection::tagRemoved (TagBag& bag, const juce::String& name
 void PresetSaveDetailsSection::addTagRequested (TagBag& bag)
 {
     if (&bag == &categoryBag)
-    {
-        categoryEditor.setText ({}, false);
-        categoryAddMode = ! categoryAddMode;
-        updateCategoryAddMode();
-        if (categoryAddMode)
-            categoryEditor.grabKeyboardFocus();
-    }
+        categoryPicker.toggleAddMode();
     else if (&bag == &tagBag)
-    {
-        tagEditor.setText ({}, false);
-        tagAddMode = ! tagAddMode;
-        updateTagAddMode();
-        if (tagAddMode)
-            tagEditor.grabKeyboardFocus();
-    }
+        tagPicker.toggleAddMode();
 }
 
 void PresetSaveDetailsSection::textEditorTextChanged (juce::TextEditor& editor)
 {
     if (&editor == &categoryEditor)
-        categoryAddButton.setEnabled (categoryEditor.getText().isNotEmpty());
+        categoryPicker.updateAddButton();
     else if (&editor == &tagEditor)
-        tagAddButton.setEnabled (tagEditor.getText().isNotEmpty());
+        tagPicker.updateAddButton();
     else
         detailsChanged();
 }
@@ -294,17 +310,9 @@ void PresetSaveDetailsSection::textEditorReturnKeyPressed (juce::TextEditor& edi
 void PresetSaveDetailsSection::textEditorEscapeKeyPressed (juce::TextEditor& editor)
 {
     if (&editor == &categoryEditor)
-    {
-        categoryEditor.setText ({}, false);
-        categoryAddMode = false;
-        updateCategoryAddMode();
-    }
+        categoryPicker.leaveAddMode();
     else if (&editor == &tagEditor)
-    {
-        tagEditor.setText ({}, false);
-        tagAddMode = false;
-        updateTagAddMode();
-    }
+        tagPicker.leaveAddMode();
 }
 
 void PresetSaveDetailsSection::buttonClicked (juce::Button* button)
@@ -312,11 +320,11 @@ void PresetSaveDetailsSection::buttonClicked (juce::Button* button)
     if (button == &categoryAddButton)
         addUserCategory (categoryEditor.getText());
     else if (button == &categoryCancelButton)
-        textEditorEscapeKeyPressed (categoryEditor);
+        categoryPicker.leaveAddMode();
     else if (button == &tagAddButton)
         addUserTag (tagEditor.getText());
     else if (button == &tagCancelButton)
-        textEditorEscapeKeyPressed (tagEditor);
+        tagPicker.leaveAddMode();
     else if (button == &clearTagsButton)
     {
         tags.clear();

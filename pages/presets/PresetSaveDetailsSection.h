@@ -81,6 +81,40 @@ public:
     VelnorTextEditor descriptionEditor;
 
 private:
+    // The logic the category and the tag halves share: chips from the manager's options and
+    // the user's own entries, and an add mode in which an editor with ADD and CANCEL takes the
+    // chips' place. It works on the pane's members of its half.
+    class ChipPicker
+    {
+    public:
+        ChipPicker (TagBag& bag, VelnorTextEditor& editor, FilledButton& addButton, FilledButton& cancelButton,
+                    std::vector<FilterOption>& options, juce::StringArray& userEntries, bool& addMode);
+
+        // The options, then the user's entries that no option has (the others are dropped).
+        void rebuild (const std::function<bool (const juce::String&)>& isSelected);
+        void updateAddMode();
+        void toggleAddMode();
+        void leaveAddMode();
+        void updateAddButton();
+
+        // The typed text in title case, kept as a user entry; empty when it is blank.
+        juce::String takeEntry (const juce::String& text);
+
+        TagBag& bag;
+        VelnorTextEditor& editor;
+        FilledButton& addButton;
+        FilledButton& cancelButton;
+
+    private:
+        std::vector<FilterOption>& options;
+        juce::StringArray& userEntries;
+        bool& addMode;
+    };
+
+    ChipPicker categoryPicker { categoryBag, categoryEditor, categoryAddButton, categoryCancelButton,
+                                categoryOptions, userCategories, categoryAddMode };
+    ChipPicker tagPicker { tagBag, tagEditor, tagAddButton, tagCancelButton, tagOptions, userTags, tagAddMode };
+
     void placeTitle (VelnorLabel& title, juce::Component& icon, int y, int width);
     void selectTagsChanged();
     void categoryChanged();
