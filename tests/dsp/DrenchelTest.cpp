@@ -6,6 +6,7 @@
 #include "support/NoAllocationScope.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -249,12 +250,25 @@ TEST (Drenchel, TicksOnAnotherThreadNeverTearTheMatrixTheAudioThreadReads)
 {
     DiffusionAlgorithm algorithm (48000.0f);
     std::atomic<bool> running { true };
+    std::atomic<int> ticks { 0 };
     std::thread ticker ([&] {
         Parameters unused;
         vlx::Drenchel::DspMeters meters;
         while (running.load())
+        {
             algorithm.onTick (unused, meters);
+            ticks.fetch_add (1);
+        }
     });
+
+    // A loaded machine may not schedule the ticker between two blocks: after each change of
+    // the setting, wait (bounded, only against a hang) until it has published twice.
+    const auto waitForTicks = [&ticks] {
+        const auto target = ticks.load() + 2;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        while (ticks.load() < target && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    };
 
     std::vector<Frame> in (128, Frame (0.1f, -0.1f)), out (128);
     const Frame* ins[] = { in.data() };
@@ -267,6 +281,8 @@ TEST (Drenchel, TicksOnAnotherThreadNeverTearTheMatrixTheAudioThreadReads)
     {
         p.scatter = (block / 10) % 2 == 0 ? 60.05f : 25.0f;
         algorithm.process (p, meters, 128, ins, outs, nullptr, false);
+        if (block % 10 == 0)
+            waitForTicks();
         for (int s = 0; s < 6; ++s)
         {
             // A whole matrix is a rotation by one of the angles ever published (or the identity).
