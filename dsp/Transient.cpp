@@ -24,16 +24,7 @@ namespace
     __m128 boundedExp2 (__m128 y) noexcept
     {
         const __m128 low = _mm_set1_ps (-126.0f), high = _mm_set1_ps (126.0f);
-        const __m128 clamped = lanes::select (_mm_cmpgt_ps (y, low), lanes::select (_mm_cmplt_ps (y, high), y, high), low);
-        const __m128 t = _mm_add_ps (clamped, _mm_set1_ps (127.0f));
-        const __m128i i = _mm_cvttps_epi32 (t);
-        const __m128 f = _mm_sub_ps (t, _mm_cvtepi32_ps (i));
-        __m128 p = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.0018791007f), f), _mm_set1_ps (0.0089916978f));
-        p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.0558179095f));
-        p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.240159601f));
-        p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.693151712f));
-        p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.0f));
-        return _mm_mul_ps (p, _mm_castsi128_ps (_mm_slli_epi32 (i, 23)));
+        return lanes::fastExp2 (lanes::select (_mm_cmpgt_ps (y, low), lanes::select (_mm_cmplt_ps (y, high), y, high), low));
     }
 
     // The fast and the slow follower side by side, one per lane: Follower::follow on each,
