@@ -189,7 +189,7 @@ public:
 
     void getBands (float, BandList& destination) const override
     {
-        destination.assign (this->bands.begin(), this->bands.end());
+        Graph::copyBands (destination, this->bands.begin(), this->bands.end());
     }
 
     const juce::String& getInstanceName() const noexcept { return name; }

@@ -47,6 +47,25 @@ public:
     };
 
     using BandList = std::vector<Band>;
+
+    // Makes `destination` hold the bands first .. last, copying only when they differ: from
+    // chunk to chunk they almost never do, so a pull mostly compares (audio thread).
+    static void copyBands (BandList& destination, typename BandList::const_iterator first,
+                           typename BandList::const_iterator last) noexcept
+    {
+        const auto same = [] (const Band& a, const Band& b) { return a.low == b.low && a.high == b.high; };
+        if (static_cast<std::ptrdiff_t> (destination.size()) == last - first
+            && std::equal (first, last, destination.begin(), same))
+            return;
+        destination.assign (first, last);
+    }
+
+    static void setSingleBand (BandList& destination, Band band) noexcept
+    {
+        if (destination.size() == 1 && destination.front().low == band.low && destination.front().high == band.high)
+            return;
+        destination.assign (1, band);
+    }
     using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
 
     // Band lists keep this much capacity from prepare on, so copying them during a pull
@@ -239,7 +258,7 @@ public:
             if (firstWithBands == connections.end())
                 bands.clear();
             else
-                bands.assign ((*firstWithBands)->bands.begin(), (*firstWithBands)->bands.end());
+                copyBands (bands, (*firstWithBands)->bands.begin(), (*firstWithBands)->bands.end());
         }
 
         // The frames of the last pull, from startFrame on: the upstream output itself when
@@ -389,7 +408,7 @@ public:
             if (firstWithBands == inputs.end())
                 bands.clear();
             else
-                bands.assign (firstWithBands->bands.begin(), firstWithBands->bands.end());
+                copyBands (bands, firstWithBands->bands.begin(), firstWithBands->bands.end());
 
             this->processImpl (sampleRate, numFrames, startFrame, context, refresh);
             lastBlockId = blockId;
@@ -500,7 +519,7 @@ public:
 
         void getBands (float sampleRate, BandList& destination) const override
         {
-            destination.assign (1, Band { 0.0f, sampleRate * 0.5f });
+            setSingleBand (destination, Band { 0.0f, sampleRate * 0.5f });
         }
     };
 

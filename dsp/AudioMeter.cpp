@@ -163,7 +163,7 @@ juce::Component* AudioMeter<T, Channels, Width>::createParameterPage (void* page
 template <typename T, int Channels, int Width>
 void AudioMeter<T, Channels, Width>::getBands (float, BandList& destination) const
 {
-    destination.assign (this->bands.begin(), this->bands.end());
+    Graph::copyBands (destination, this->bands.begin(), this->bands.end());
 }
 
 template <typename T, int Channels, int Width>

@@ -93,10 +93,11 @@ public:
         const DetectorState& getDetector (int port) const { return *detectors[static_cast<size_t> (port)]; }
 
     protected:
-        // Runs `detect (DetectorState&, const Frame& mapped)`, which returns the value to show,
-        // for every frame and port, and feeds the port's display channels.
-        template <typename Detector>
-        void run (int numFrames, const Frame* const* inputs, Detector&& detect);
+        // Runs `advance (DetectorState&, const Frame& mapped)` for every frame and port and
+        // feeds the port's display channels with `level (const DetectorState&)` after each,
+        // or after the last two only where the displays keep no more than those.
+        template <typename Advance, typename Level>
+        void run (int numFrames, const Frame* const* inputs, Advance&& advance, Level&& level);
 
         float sampleRate;
         DisplayChannelPairs* displays;
@@ -149,16 +150,25 @@ protected:
 };
 
 template <typename T, int Channels, int Width>
-template <typename Detector>
-void AudioMeter<T, Channels, Width>::Algorithm::run (int numFrames, const Frame* const* inputs, Detector&& detect)
+template <typename Advance, typename Level>
+void AudioMeter<T, Channels, Width>::Algorithm::run (int numFrames, const Frame* const* inputs, Advance&& advance,
+                                                    Level&& level)
 {
     const auto numPorts = detectors.size();
-    for (int i = 0; i < numFrames; ++i)
+    for (size_t p = 0; p < numPorts; ++p)
     {
-        for (size_t p = 0; p < numPorts; ++p)
+        auto& detector = *detectors[p];
+        auto& pair = (*displays)[p];
+        const Frame* in = inputs[p];
+        const int firstShown = pair.first->defersEveryPush() && pair.second->defersEveryPush() ? std::max (numFrames - 2, 0) : 0;
+
+        for (int i = 0; i < firstShown; ++i)
+            advance (detector, channelMap (in[i]));
+
+        for (int i = firstShown; i < numFrames; ++i)
         {
-            const Frame value = detect (*detectors[p], channelMap (inputs[p][i]));
-            auto& pair = (*displays)[p];
+            advance (detector, channelMap (in[i]));
+            const Frame value = level (detector);
             pair.first->pushDeferred (value (0));
             pair.second->pushDeferred (value (1));
         }
@@ -180,8 +190,9 @@ void AudioMeter<T, Channels, Width>::Algorithm::run (int numFrames, const Frame*
 }
 
 /** A meter node of one kind. `Kind` provides `name` (the default node name), `times`
-    (the ballistics lanes, in seconds) and `detect (DetectorState&, const Frame& mapped)`,
-    which advances the detector by one frame and returns the level to show.
+    (the ballistics lanes, in seconds), `advance (DetectorState&, const Frame& mapped)`,
+    which advances the detector by one frame, and `level (const DetectorState&)`, the level
+    to show.
 */
 template <typename Kind, typename T, int Channels, int Width>
 class MeterOfKind : public AudioMeter<T, Channels, Width>
@@ -196,9 +207,10 @@ public:
 
         void process (int numFrames, const typename Base::Frame* const* inputs, void*) override
         {
-            this->run (numFrames, inputs, [] (typename Base::DetectorState& detector, const typename Base::Frame& x) {
-                return Kind::detect (detector, x);
-            });
+            this->run (
+                numFrames, inputs,
+                [] (typename Base::DetectorState& detector, const typename Base::Frame& x) { Kind::advance (detector, x); },
+                [] (const typename Base::DetectorState& detector) { return Kind::level (detector); });
         }
     };
 

@@ -1,6 +1,7 @@
 #include "dsp/DiodeClip.h"
 
 #include "dsp/FastMath.h"
+#include "dsp/StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,6 +224,45 @@ void Algorithm<T, Channels, Width>::processSteady (const Frame* in, Frame* out, 
     const float pole = (w - 2.0f) * inverse;
 
     constexpr int runLength = 128;
+
+    if (modules[0].pairsWith (modules[1]))
+    {
+        // Both channels at once, one per lane, stage by stage over a run of interleaved pairs.
+        static_assert (sizeof (Frame) == 2 * sizeof (float), "frames are two packed floats");
+        float pairs[2 * runLength];
+        const __m128 gainLanes = _mm_set1_ps (gain), inverseLanes = _mm_set1_ps (inverse), poleLanes = _mm_set1_ps (pole);
+        const __m128 two = _mm_set1_ps (2.0f);
+        __m128 hpInput = lanes::pair (highpassInput[0], highpassInput[1]);
+        __m128 hpOutput = lanes::pair (highpassOutput[0], highpassOutput[1]);
+
+        for (int start = 0; start < numFrames; start += runLength)
+        {
+            const int n = std::min (runLength, numFrames - start);
+            ToneFilter::Pair preFilter (preFilters[0], preFilters[1], pre);
+            for (int i = 0; i < n; ++i)
+                lanes::storePair (pairs + 2 * i, preFilter.process (lanes::loadPair (in[start + i].data())));
+            preFilter.store();
+
+            Module::processSteadyPair (modules[0], modules[1], pairs, n);
+
+            ToneFilter::Pair postFilter (postFilters[0], postFilters[1], post);
+            for (int i = 0; i < n; ++i)
+            {
+                const __m128 q = _mm_mul_ps (gainLanes, postFilter.process (lanes::loadPair (pairs + 2 * i)));
+                const __m128 z = _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (two, _mm_sub_ps (q, hpInput)), inverseLanes),
+                                             _mm_mul_ps (poleLanes, hpOutput));
+                hpInput = q;
+                hpOutput = z;
+                lanes::storePair (out[start + i].data(), z);
+            }
+            postFilter.store();
+        }
+
+        highpassInput = { lanes::lane0 (hpInput), lanes::lane1 (hpInput) };
+        highpassOutput = { lanes::lane0 (hpOutput), lanes::lane1 (hpOutput) };
+        return;
+    }
+
     float run[runLength];
 
     for (std::size_t c = 0; c < 2; ++c)

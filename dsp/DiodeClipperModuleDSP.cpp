@@ -1,6 +1,7 @@
 #include "dsp/DiodeClipperModuleDSP.h"
 
 #include "dsp/FastMath.h"
+#include "dsp/StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,6 +205,125 @@ void DiodeClipperModuleDSP<N>::processSteadyRun (float* samples, int numSamples)
     dcPreviousInput = dcInput;
     dcPreviousOutput = dcOutput;
     lastVoltage = voltage;
+}
+
+template <int N>
+bool DiodeClipperModuleDSP<N>::pairsWith (const DiodeClipperModuleDSP& other) const noexcept
+{
+    return curve == other.curve && gamma == other.gamma && kappa == other.kappa && dcCoefficient == other.dcCoefficient
+           && drive.current == other.drive.current;
+}
+
+template <int N>
+void DiodeClipperModuleDSP<N>::processSteadyPair (DiodeClipperModuleDSP& left, DiodeClipperModuleDSP& right, float* pairs,
+                                                  int numFrames) noexcept
+{
+    // The segment clocks of steady glides move, but nothing reads them in the run.
+    for (auto* m : { &left, &right })
+        for (int i = 0; i < numFrames; ++i)
+        {
+            m->lowpass.advance();
+            m->highpass.advance();
+        }
+
+    switch (left.curve)
+    {
+        case Curve::cubic:       processSteadyPairRun<Curve::cubic> (left, right, pairs, numFrames); break;
+        case Curve::foldBack:    processSteadyPairRun<Curve::foldBack> (left, right, pairs, numFrames); break;
+        case Curve::steppedGain: processSteadyPairRun<Curve::steppedGain> (left, right, pairs, numFrames); break;
+        case Curve::linear:
+        case Curve::none:
+        default:                 processSteadyPairRun<Curve::linear> (left, right, pairs, numFrames); break;
+    }
+}
+
+namespace
+{
+    // curveVoltage per lane, with the scalar forms' operations in their order.
+    template <DiodeClipperModuleDSP<1>::Curve C>
+    __m128d curveVoltagePair (__m128d e) noexcept
+    {
+        using Curve = DiodeClipperModuleDSP<1>::Curve;
+        if constexpr (C == Curve::cubic)
+        {
+            // std::clamp: below -1 gives -1, else above 1 gives 1, else (NaN too) e itself.
+            const __m128d one = _mm_set1_pd (1.0), minusOne = _mm_set1_pd (-1.0);
+            __m128d c = lanes::select (_mm_cmplt_pd (e, minusOne), minusOne, e);
+            c = lanes::select (_mm_cmplt_pd (one, c), one, c);
+            return _mm_sub_pd (c, _mm_div_pd (_mm_mul_pd (_mm_mul_pd (c, c), c), _mm_set1_pd (3.0)));
+        }
+        else if constexpr (C == Curve::foldBack)
+        {
+            const __m128d u = _mm_add_pd (lanes::abs (e), _mm_set1_pd (24.421609186341314));
+            const __m128d u2 = _mm_mul_pd (u, u);
+            const __m128d u4 = _mm_mul_pd (u2, u2);
+            const __m128d u8 = _mm_mul_pd (u4, u4);
+            const __m128d u12 = _mm_mul_pd (u8, u4);
+            const __m128d sum = _mm_add_pd (_mm_div_pd (_mm_set1_pd (1.0), u),
+                                            _mm_div_pd (_mm_set1_pd (88173368809511392.0), u12));
+            return _mm_mul_pd (_mm_mul_pd (e, _mm_set1_pd (0.5)), sum);
+        }
+        else if constexpr (C == Curve::steppedGain)
+        {
+            return lanes::pairD (steppedGainVoltage (lanes::lane0 (e)), steppedGainVoltage (lanes::lane1 (e)));
+        }
+        else
+        {
+            return _mm_cvtps_pd (_mm_cvtpd_ps (e));
+        }
+    }
+} // namespace
+
+// processSteadyRun on both lanes.
+template <int N>
+template <typename DiodeClipperModuleDSP<N>::Curve C>
+void DiodeClipperModuleDSP<N>::processSteadyPairRun (DiodeClipperModuleDSP& left, DiodeClipperModuleDSP& right,
+                                                     float* pairs, int numFrames) noexcept
+{
+    auto& stateLeft = left.states[static_cast<std::size_t> (C)];
+    auto& stateRight = right.states[static_cast<std::size_t> (C)];
+    __m128d a = lanes::pairD (stateLeft.a, stateRight.a), b = lanes::pairD (stateLeft.b, stateRight.b);
+    const __m128d g = _mm_set1_pd (left.gamma), k = _mm_set1_pd (left.kappa), dc = _mm_set1_pd (left.dcCoefficient);
+    const __m128d oneMinusG = _mm_set1_pd (1.0 - left.gamma), oneMinusK = _mm_set1_pd (1.0 - left.kappa);
+    const __m128d two = _mm_set1_pd (2.0), half = _mm_set1_pd (0.5);
+    __m128 dcInput = lanes::pair (left.dcPreviousInput, right.dcPreviousInput);
+    __m128 dcOutput = lanes::pair (left.dcPreviousOutput, right.dcPreviousOutput);
+    __m128 voltage = lanes::pair (left.lastVoltage, right.lastVoltage);
+    const __m128 gain = _mm_set1_ps (left.drive.current);
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const __m128 u = _mm_mul_ps (gain, lanes::loadPair (pairs + 2 * i));
+        const __m128d ud = _mm_cvtps_pd (u);
+        const __m128d e = _mm_sub_pd (_mm_mul_pd (g, a), _mm_mul_pd (oneMinusG, _mm_add_pd (b, ud)));
+        const __m128d y = _mm_sub_pd (_mm_mul_pd (two, curveVoltagePair<C> (e)), e);
+        const __m128d aNew = _mm_sub_pd (y, _mm_mul_pd (oneMinusG, _mm_add_pd (_mm_add_pd (a, b), ud)));
+        const __m128d inner = _mm_add_pd (_mm_add_pd (_mm_mul_pd (g, _mm_add_pd (_mm_add_pd (aNew, b), ud)), ud), y);
+        const __m128d bNew = _mm_sub_pd (_mm_mul_pd (k, b), _mm_mul_pd (oneMinusK, inner));
+        const __m128d finite = _mm_and_pd (lanes::finiteMask (aNew), lanes::finiteMask (bNew));
+        a = _mm_and_pd (finite, aNew);
+        b = _mm_and_pd (finite, bNew);
+
+        const __m128 v = _mm_cvtpd_ps (_mm_mul_pd (lanes::negate (_mm_add_pd (e, y)), half));
+        voltage = v;
+
+        const __m128 d = _mm_cvtpd_ps (_mm_add_pd (_mm_cvtps_pd (_mm_sub_ps (v, dcInput)),
+                                                   _mm_mul_pd (dc, _mm_cvtps_pd (dcOutput))));
+        dcInput = v;
+        dcOutput = _mm_and_ps (lanes::finiteMask (d), d);
+        lanes::storePair (pairs + 2 * i, d);
+    }
+
+    stateLeft.a = lanes::lane0 (a);
+    stateLeft.b = lanes::lane0 (b);
+    stateRight.a = lanes::lane1 (a);
+    stateRight.b = lanes::lane1 (b);
+    left.dcPreviousInput = lanes::lane0 (dcInput);
+    right.dcPreviousInput = lanes::lane1 (dcInput);
+    left.dcPreviousOutput = lanes::lane0 (dcOutput);
+    right.dcPreviousOutput = lanes::lane1 (dcOutput);
+    left.lastVoltage = lanes::lane0 (voltage);
+    right.lastVoltage = lanes::lane1 (voltage);
 }
 
 template <int N>

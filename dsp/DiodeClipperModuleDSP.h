@@ -55,6 +55,15 @@ public:
     // `processSteady` over a run of samples in place, with the curve chosen once for the run.
     void processSteady (float* samples, int numSamples) noexcept;
 
+    // True when `other` runs the same steady circuit (curve, coefficients, drive), so the
+    // two can step together through processSteadyPair.
+    bool pairsWith (const DiodeClipperModuleDSP& other) const noexcept;
+
+    // processSteady of two paired modules at once on interleaved (left, right) samples, one
+    // module per SSE2 lane with the same arithmetic.
+    static void processSteadyPair (DiodeClipperModuleDSP& left, DiodeClipperModuleDSP& right, float* pairs,
+                                   int numFrames) noexcept;
+
     // Clears the current circuit's wave states and the DC blocker; ramps and glides stay.
     void reset() noexcept;
 
@@ -113,6 +122,10 @@ private:
 
     template <Curve C>
     void processSteadyRun (float* samples, int numSamples) noexcept;
+
+    template <Curve C>
+    static void processSteadyPairRun (DiodeClipperModuleDSP& left, DiodeClipperModuleDSP& right, float* pairs,
+                                      int numFrames) noexcept;
 
     LinearRamp drive, capacitorScale;
     Glide lowpass, highpass;

@@ -82,6 +82,10 @@ public:
         intervalMin = intervalMax = value;
     }
 
+    // True when pushDeferred holds every value back (one-sample intervals on a one-pair
+    // ring): a run of pushes then leaves only its last two values behind.
+    bool defersEveryPush() const noexcept { return interval == 1 && mask == 0; }
+
     // Stores the pair held back by pushDeferred, if any.
     void publish() noexcept
     {

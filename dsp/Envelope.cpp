@@ -3,6 +3,7 @@
 #include "dsp/SampleRateClamp.h"
 #include "dsp/FastMath.h"
 #include "dsp/SafeValue.h"
+#include "dsp/StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,7 +167,10 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         }
 
         const Frame base = (1.0f - l) * detected + l * 0.5f * (detected (0) + detected (1));
-        out[i] = e == 1.0f ? base : Frame (base.pow (e));
+        if (e == 1.0f)
+            out[i] = base;
+        else
+            lanes::storePair (out[i].data(), lanes::power (lanes::loadPair (base.data()), e));
     }
 
     sanitise();

@@ -20,10 +20,15 @@ struct Kind
     static constexpr std::array<float, 4> times { 0.000001f, 0.000001f, 0.3f, 0.3f };
 
     template <typename State, typename Frame>
-    static Frame detect (State& detector, const Frame& x) noexcept
+    static void advance (State& detector, const Frame& x) noexcept
     {
         const Frame release { detector.coefficients[2], detector.coefficients[3] };
         detector.peak = x.max (detector.peak * release);
+    }
+
+    template <typename State>
+    static auto level (const State& detector) noexcept
+    {
         return detector.peak;
     }
 };

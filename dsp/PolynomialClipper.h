@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/StereoLanes.h"
+
 #include <array>
 #include <cstddef>
 
@@ -28,6 +30,15 @@ public:
         float acc = active[(std::size_t) activeTop];
         for (int j = activeTop - 1; j >= 0; --j)
             acc = acc * v2 + active[(std::size_t) j];
+        return acc;
+    }
+
+    // polynomial per lane, the same Horner steps.
+    __m128 polynomial (__m128 v2) const noexcept
+    {
+        __m128 acc = _mm_set1_ps (active[(std::size_t) activeTop]);
+        for (int j = activeTop - 1; j >= 0; --j)
+            acc = _mm_add_ps (_mm_mul_ps (acc, v2), _mm_set1_ps (active[(std::size_t) j]));
         return acc;
     }
 

@@ -18,7 +18,7 @@ struct Kind
     static constexpr std::array<float, 4> times { 1.0f, 1.0f, 1.0f, 1.0f };
 
     template <typename State, typename Frame>
-    static Frame detect (State& detector, const Frame& x) noexcept
+    static void advance (State& detector, const Frame& x) noexcept
     {
         const Frame s = x * x;
         for (int c = 0; c < Frame::RowsAtCompileTime; ++c)
@@ -28,7 +28,12 @@ struct Kind
             const float coefficient = detector.coefficients[lane];
             detector.meanSquare (c) = (detector.meanSquare (c) - s (c)) * coefficient + s (c);
         }
-        return detector.meanSquare.sqrt();
+    }
+
+    template <typename State>
+    static auto level (const State& detector) noexcept
+    {
+        return decltype (detector.meanSquare) (detector.meanSquare.sqrt());
     }
 };
 

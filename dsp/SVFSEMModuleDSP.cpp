@@ -1,5 +1,7 @@
 #include "dsp/SVFSEMModuleDSP.h"
 
+#include "dsp/StereoLanes.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -118,6 +120,74 @@ typename SVFSEMModuleDSP<N>::Outputs SVFSEMModuleDSP<N>::process (const Channels
     s2 += integratorGain * out.band;
     band = out.band;
     return out;
+}
+
+template <int N>
+void SVFSEMModuleDSP<N>::processMixedRun (const Channels* input, Channels* output, int numFrames, float highWeight,
+                                          float lowWeight, float mixWeight, float bandWeight) noexcept
+{
+    static_assert (N == 2, "the lanes hold one stereo frame");
+    static_assert (sizeof (Channels) == 2 * sizeof (float), "frames are two packed floats");
+
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+    const __m128 scale = _mm_set1_ps (feedbackScale), linear = _mm_set1_ps (linearWeight);
+    const __m128 saturated = _mm_set1_ps (saturatedWeight);
+    const __m128 end = _mm_set1_ps (ShapingCurve::end), perUnit = _mm_set1_ps (ShapingCurve::perUnit);
+    const __m128 limit = _mm_set1_ps (shapeLimit), halfLanes = _mm_set1_ps (0.5f);
+    const __m128 twoLanes = _mm_set1_ps (2.0f), threeLanes = _mm_set1_ps (3.0f), fourLanes = _mm_set1_ps (4.0f);
+    const __m128 fiveLanes = _mm_set1_ps (5.0f);
+    const __m128 g = _mm_set1_ps (gain), dampingGain = _mm_set1_ps (damping + gain), norm = _mm_set1_ps (normaliser);
+    const __m128 integrator = _mm_set1_ps (integratorGain);
+    const __m128 high = _mm_set1_ps (highWeight), low = _mm_set1_ps (lowWeight);
+    const __m128 mix = _mm_set1_ps (mixWeight), bandMix = _mm_set1_ps (bandWeight);
+    __m128 state1 = lanes::pair (s1 (0), s1 (1)), state2 = lanes::pair (s2 (0), s2 (1));
+    __m128 lastBand = lanes::pair (band (0), band (1));
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const __m128 ratio = _mm_div_ps (lastBand, scale);
+
+        // shape (|ratio|) per lane: the curve read at each lane's own index.
+        const __m128 a = lanes::abs (ratio);
+        const __m128 inside = _mm_cmplt_ps (a, end);
+        const __m128 t = _mm_add_ps (_mm_mul_ps (_mm_and_ps (inside, a), perUnit), one);
+        const __m128i k = _mm_cvttps_epi32 (t);
+        const __m128 f = _mm_sub_ps (t, _mm_cvtepi32_ps (k));
+        const __m128 rowLeft = _mm_loadu_ps (shapeCurve + (_mm_cvtsi128_si32 (k) - 1));
+        const __m128 rowRight = _mm_loadu_ps (shapeCurve + (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (k, 1)) - 1));
+        const __m128 p01 = _mm_unpacklo_ps (rowLeft, rowRight); // l0 r0 l1 r1
+        const __m128 p23 = _mm_unpackhi_ps (rowLeft, rowRight); // l2 r2 l3 r3
+        const __m128 p0 = p01, p1 = _mm_movehl_ps (p01, p01), p2 = p23, p3 = _mm_movehl_ps (p23, p23);
+        const __m128 z = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (threeLanes, _mm_sub_ps (p1, p2)), p3), p0);
+        const __m128 y = _mm_add_ps (_mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (twoLanes, p0), _mm_mul_ps (fiveLanes, p1)),
+                                                             _mm_mul_ps (fourLanes, p2)),
+                                                  p3),
+                                       _mm_mul_ps (f, z));
+        const __m128 x = _mm_add_ps (_mm_sub_ps (p2, p0), _mm_mul_ps (f, y));
+        const __m128 w = _mm_add_ps (p1, _mm_mul_ps (_mm_mul_ps (halfLanes, f), x));
+        const __m128 shaped = lanes::select (inside, _mm_mul_ps (a, w), limit);
+
+        // Eigen's sign: -1, 0 or 1, and NaN stays NaN.
+        const __m128 steps = _mm_sub_ps (_mm_and_ps (_mm_cmpgt_ps (ratio, zero), one), _mm_and_ps (_mm_cmplt_ps (ratio, zero), one));
+        const __m128 sign = lanes::select (_mm_cmpord_ps (ratio, ratio), steps, ratio);
+
+        const __m128 in = lanes::loadPair (input[i].data());
+        const __m128 v = _mm_add_ps (_mm_add_ps (in, _mm_mul_ps (linear, lastBand)), _mm_mul_ps (_mm_mul_ps (saturated, sign), shaped));
+
+        const __m128 h = _mm_mul_ps (norm, _mm_sub_ps (_mm_sub_ps (v, _mm_mul_ps (dampingGain, state1)), state2));
+        const __m128 b = _mm_add_ps (_mm_mul_ps (g, h), state1);
+        const __m128 l = _mm_add_ps (_mm_mul_ps (g, b), state2);
+        state1 = _mm_add_ps (state1, _mm_mul_ps (integrator, h));
+        state2 = _mm_add_ps (state2, _mm_mul_ps (integrator, b));
+        lastBand = b;
+
+        const __m128 mixed = _mm_add_ps (_mm_mul_ps (high, h), _mm_mul_ps (low, l));
+        lanes::storePair (output[i].data(), _mm_sub_ps (_mm_mul_ps (mix, mixed), _mm_mul_ps (bandMix, b)));
+    }
+
+    s1 = Channels (lanes::lane0 (state1), lanes::lane1 (state1));
+    s2 = Channels (lanes::lane0 (state2), lanes::lane1 (state2));
+    band = Channels (lanes::lane0 (lastBand), lanes::lane1 (lastBand));
 }
 
 template <int N>

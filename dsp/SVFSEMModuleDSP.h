@@ -35,6 +35,12 @@ public:
 
     Outputs process (const Channels& input) noexcept;
 
+    // process over a run of stereo frames with the outputs mixed as
+    // mixWeight * (highWeight * high + lowWeight * low) - bandWeight * band; both channels
+    // run together, one per SSE2 lane, with the arithmetic of process (N = 2 only).
+    void processMixedRun (const Channels* input, Channels* output, int numFrames, float highWeight, float lowWeight,
+                          float mixWeight, float bandWeight) noexcept;
+
     void reset() noexcept;
 
     // Clears state that became non-finite or denormal, so one bad input cannot

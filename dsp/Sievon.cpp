@@ -76,12 +76,7 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         const float highWeight = std::min (1.0f, 1.0f + m);
         const float lowWeight = std::min (1.0f, 1.0f - m);
 
-        for (int i = 0; i < numFrames; ++i)
-        {
-            const auto filtered = module.process (in[i]);
-            const Frame mixed = highWeight * filtered.high + lowWeight * filtered.low;
-            out[i] = mixWeight * mixed - bandWeight * filtered.band;
-        }
+        module.processMixedRun (in, out, numFrames, highWeight, lowWeight, mixWeight, bandWeight);
 
         module.sanitise();
         return;

@@ -31,13 +31,8 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         return;
     }
 
-    for (int i = 0; i < numFrames; ++i)
-    {
-        const Frame frame = in[i];
-        Frame result;
-        module.process (frame.data(), result.data());
-        out[i] = result;
-    }
+    static_assert (sizeof (Frame) == 2 * sizeof (float), "frames are two packed floats");
+    module.processRun (in[0].data(), out[0].data(), numFrames);
 
     module.sanitise();
 }

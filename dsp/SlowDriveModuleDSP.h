@@ -5,6 +5,7 @@
 #include "dsp/ModuleDSPBase.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/PolynomialClipper.h"
+#include "dsp/StereoLanes.h"
 
 #include <algorithm>
 #include <array>
@@ -138,6 +139,48 @@ public:
             const float k = m > 1.0f ? 1.0f / m : clipper.polynomial (m * m);
             out[ch] = outScale * s * k;
         }
+    }
+
+    // process over a run of interleaved stereo frames (in and out may alias); the two
+    // channels run together, one per SSE2 lane, with the same arithmetic (N = 2 only).
+    void processRun (const float* in, float* out, int numFrames) noexcept
+    {
+        static_assert (N == 2, "the lanes hold one stereo frame");
+        __m128 lastInput = lanes::pair (previousInput[0], previousInput[1]);
+        __m128 lastHighpass = lanes::pair (previousHighpass[0], previousHighpass[1]);
+        __m128 ms = lanes::pair (meanSquare[0], meanSquare[1]);
+        const __m128 highpass = _mm_set1_ps (highpassCoefficient), one = _mm_set1_ps (1.0f);
+        const __m128 attack = _mm_set1_ps (attackCoefficient), release = _mm_set1_ps (releaseCoefficient);
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const float hg = headroom.next();
+            driveBoost.next();
+            const float cut = driveCut.next();
+            const float extra = driveExtra.next();
+            const float weight = rmsWeight.next();
+            hardness.next();
+            const float g1 = hg * cut * extra;
+            if (driveBoost.current != curveBoost || hardness.current != curveHardness)
+                updateCurve();
+            const float outScale = outputGain * cut * extra * preGain;
+
+            const __m128 s = lanes::loadPair (in + 2 * i);
+            const __m128 u = _mm_mul_ps (_mm_set1_ps (g1), s);
+            const __m128 d = _mm_add_ps (_mm_sub_ps (u, lastInput), _mm_mul_ps (highpass, lastHighpass));
+            lastInput = u;
+            lastHighpass = d;
+            const __m128 p = _mm_mul_ps (d, d);
+            ms = _mm_add_ps (p, _mm_mul_ps (lanes::select (_mm_cmplt_ps (ms, p), attack, release), _mm_sub_ps (ms, p)));
+            const __m128 m = _mm_mul_ps (_mm_set1_ps (preGain),
+                                         _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (u, u), _mm_mul_ps (_mm_set1_ps (weight * weight), ms))));
+            const __m128 k = lanes::select (_mm_cmpgt_ps (m, one), _mm_div_ps (one, m), clipper.polynomial (_mm_mul_ps (m, m)));
+            lanes::storePair (out + 2 * i, _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (outScale), s), k));
+        }
+
+        previousInput = { lanes::lane0 (lastInput), lanes::lane1 (lastInput) };
+        previousHighpass = { lanes::lane0 (lastHighpass), lanes::lane1 (lastHighpass) };
+        meanSquare = { lanes::lane0 (ms), lanes::lane1 (ms) };
     }
 
     // Clears state that a non-finite input left behind in the feedback paths.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/StereoLanes.h"
+
 #include <cmath>
 
 namespace vlx
@@ -62,6 +64,44 @@ public:
     {
         return process (v, computeCoefficients (gainDb, frequencyHz, q));
     }
+
+    // Two filters with shared coefficients stepped together, one per lane: the arithmetic
+    // of process, lane by lane. store() writes the integrators back.
+    class Pair
+    {
+    public:
+        Pair (ToneFilter& leftFilter, ToneFilter& rightFilter, const Coefficients& c) noexcept
+            : left (leftFilter), right (rightFilter),
+              s1 (lanes::pair (leftFilter.s1, rightFilter.s1)), s2 (lanes::pair (leftFilter.s2, rightFilter.s2)),
+              g (_mm_set1_ps (c.g)), gk (_mm_set1_ps (c.g + c.k)), denominator (_mm_set1_ps (1.0f + c.g * (c.g + c.k))),
+              hpWeight (_mm_set1_ps (c.hpWeight)), bpWeight (_mm_set1_ps (c.bpWeight)), lpWeight (_mm_set1_ps (c.lpWeight))
+        {
+        }
+
+        __m128 process (__m128 v) noexcept
+        {
+            const __m128 hp = _mm_div_ps (_mm_sub_ps (_mm_sub_ps (v, _mm_mul_ps (gk, s1)), s2), denominator);
+            const __m128 bp = _mm_add_ps (_mm_mul_ps (g, hp), s1);
+            const __m128 lp = _mm_add_ps (_mm_mul_ps (g, bp), s2);
+            s1 = _mm_add_ps (_mm_mul_ps (g, hp), bp);
+            s2 = _mm_add_ps (_mm_mul_ps (g, bp), lp);
+            return _mm_add_ps (_mm_add_ps (_mm_mul_ps (hp, hpWeight), _mm_mul_ps (bp, bpWeight)), _mm_mul_ps (lp, lpWeight));
+        }
+
+        void store() noexcept
+        {
+            left.s1 = lanes::lane0 (s1);
+            left.s2 = lanes::lane0 (s2);
+            right.s1 = lanes::lane1 (s1);
+            right.s2 = lanes::lane1 (s2);
+        }
+
+    private:
+        ToneFilter& left;
+        ToneFilter& right;
+        __m128 s1, s2;
+        const __m128 g, gk, denominator, hpWeight, bpWeight, lpWeight;
+    };
 
     // True when both integrators are exactly zero: a zero input then yields exactly zero
     // and leaves them at zero, for any finite coefficients.

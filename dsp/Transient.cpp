@@ -3,6 +3,7 @@
 #include "dsp/SampleRateClamp.h"
 #include "dsp/FastMath.h"
 #include "dsp/SafeValue.h"
+#include "dsp/StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,36 @@ namespace
 
     // 2^y with y kept where fastExp2 is valid.
     float boundedExp2 (float y) noexcept { return fastExp2 (clampOrLow (y, -126.0f, 126.0f)); }
+
+    // boundedExp2 per lane, the same operations in the same order.
+    __m128 boundedExp2 (__m128 y) noexcept
+    {
+        const __m128 low = _mm_set1_ps (-126.0f), high = _mm_set1_ps (126.0f);
+        return lanes::fastExp2 (lanes::select (_mm_cmpgt_ps (y, low), lanes::select (_mm_cmplt_ps (y, high), y, high), low));
+    }
+
+    // The fast and the slow follower side by side, one per lane: Follower::follow on each,
+    // the same arithmetic (std::max of a list keeps the first of equals, and a NaN only
+    // when it comes first, as the selects below do).
+    struct FollowerLanes
+    {
+        __m128 peak, envelope;
+        const __m128 release, attack;
+
+        void follow (float level) noexcept
+        {
+            const __m128 guard = _mm_set1_ps (ratioGuard), one = _mm_set1_ps (1.0f);
+            const __m128 l = _mm_set1_ps (level);
+            __m128 r = _mm_div_ps (peak, _mm_add_ps (l, guard));
+            const __m128 second = _mm_div_ps (l, _mm_add_ps (envelope, guard));
+            r = lanes::select (_mm_cmplt_ps (r, second), second, r);
+            r = lanes::select (_mm_cmplt_ps (r, one), one, r);
+            const __m128 k = _mm_div_ps (_mm_mul_ps (_mm_set1_ps (-3.1739292f), r), _mm_add_ps (r, _mm_set1_ps (4.0f)));
+            const __m128 decayed = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (peak, l), boundedExp2 (_mm_mul_ps (k, release))), l);
+            peak = lanes::select (_mm_cmplt_ps (decayed, l), l, decayed);
+            envelope = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (envelope, peak), boundedExp2 (_mm_mul_ps (k, attack))), peak);
+        }
+    };
 }
 
 template <typename T, int Channels, int Width>
@@ -81,6 +112,16 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     const Frame* in = inputs[0];
     Frame* out = outputs[0];
 
+    FollowerLanes followers { lanes::pair (fast.peak, slow.peak), lanes::pair (fast.envelope, slow.envelope),
+                              lanes::pair (fastRelease, slowRelease), lanes::pair (fastAttack, slowAttack) };
+    const auto storeFollowers = [&]
+    {
+        fast.peak = lanes::lane0 (followers.peak);
+        slow.peak = lanes::lane1 (followers.peak);
+        fast.envelope = lanes::lane0 (followers.envelope);
+        slow.envelope = lanes::lane1 (followers.envelope);
+    };
+
     // Both gains resting at exactly 1: the softmax weighs 1 against 1, which is exactly 1
     // whatever the envelopes say, so only the followers run (they must be current when a
     // gain moves again) and the weighing is skipped.
@@ -96,12 +137,11 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
             slowGain.next();
 
             const Frame x = in[i];
-            const float level = std::max (std::abs (x (0)), std::abs (x (1)));
-            fast.follow (level, fastRelease, fastAttack);
-            slow.follow (level, slowRelease, slowAttack);
+            followers.follow (std::max (std::abs (x (0)), std::abs (x (1))));
 
             out[i] = x * (1.0f * gainOut);
         }
+        storeFollowers();
         lastShapingGain = 1.0f;
         weighingSkipped = true;
         sanitise();
@@ -121,13 +161,11 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         if (dsp.enabled)
         {
             const Frame x = in[i];
-            const float level = std::max (std::abs (x (0)), std::abs (x (1)));
-            fast.follow (level, fastRelease, fastAttack);
-            slow.follow (level, slowRelease, slowAttack);
+            followers.follow (std::max (std::abs (x (0)), std::abs (x (1))));
 
             // Softmax of sharpness * (S, T) / |(S, T)|.
-            const float s = (slow.envelope + levelGuard) * slowLevel;
-            const float t = fast.envelope + levelGuard;
+            const float s = (lanes::lane1 (followers.envelope) + levelGuard) * slowLevel;
+            const float t = lanes::lane0 (followers.envelope) + levelGuard;
             const float scale = sharp / std::sqrt (s * s + t * t);
             const float a = scale * s, b = scale * t;
             const float m = std::max (a, b);
@@ -140,6 +178,7 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         lastShapingGain = shaping;
     }
 
+    storeFollowers();
     sanitise();
 }
 

@@ -224,3 +224,15 @@ void OrbiskAudioGraph::takeMapperParameters (vlx::AudioGraph<2>::ParameterList& 
                      *duckerParameters, *duckerEnvelopeParameters, *diodeClipperParameters, *gritParameters,
                      *crossMixParameters, *pingPongMixParameters, *diffusionParameters);
 }
+
+bool OrbiskAudioGraph::tailsAreQuiet() const noexcept
+{
+    static_assert (sizeof (GainNode::Frame) == 2 * sizeof (float), "frames are two packed floats");
+    const auto quiet = [] (const auto& node)
+    {
+        const auto& frames = node.outputs.front().buffer;
+        return vlx::SilenceRest::isQuiet (frames.empty() ? nullptr : frames.front().data(), 2 * static_cast<int> (frames.size()));
+    };
+    return quiet (transient) && quiet (firstEcho) && quiet (slowDrive) && quiet (decay) && quiet (compensationGain)
+           && quiet (repeatEcho) && quiet (feedbackMixer);
+}

@@ -38,6 +38,7 @@
 #include "dsp/PeakMeter.h"
 #include "dsp/RmsMeter.h"
 #include "dsp/Sievon.h"
+#include "dsp/SilenceRest.h"
 #include "dsp/SlowDrive.h"
 #include "dsp/Transient.h"
 
@@ -58,6 +59,11 @@ public:
 
     // Moves the parameters the mappers made into `destination` (in no particular order).
     void takeMapperParameters (vlx::AudioGraph<2>::ParameterList& destination);
+
+    // True when the latest cycle of every node that writes a delay line (the echoes' and the
+    // diffusion's inputs) or carries the feedback loop is below the silence threshold, so
+    // nothing loud is on its way into a line (audio thread).
+    bool tailsAreQuiet() const noexcept;
 
     // Node and mapper types of the graph.
     using GainNode = vlx::Gain::Effect<float, 2, 1>;

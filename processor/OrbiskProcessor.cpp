@@ -75,6 +75,11 @@ void OrbiskProcessor::prepareToPlay (double sampleRate, int)
     const auto rate = static_cast<float> (sampleRate);
     const auto rateKey = static_cast<int> (rate);
 
+    // The whole capacity of the longest line, plus a second for the diffusion's lines and the
+    // feedback cycle, so the rest never starts with anything loud still inside a line.
+    silenceRest.setHoldFrames (static_cast<std::int64_t> ((vlx::DelayModuleDSP<1>::maxDelayMs + 1000.0) * 0.001 * sampleRate));
+    silenceRest.wake();
+
     firstEcho.latencySamples.clear();
     firstEcho.latencySamples[rateKey] = 0;
     repeatEcho.latencySamples.clear();
@@ -141,14 +146,51 @@ void OrbiskProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (active->get())
     {
         if (! wasActive)
+        {
             graph.reset();
+            silenceRest.wake();
+        }
 
         // The buffer holds max(inputs, outputs) channels; never let the graph index past it.
         const int numChannels = buffer.getNumChannels();
-        graph.process (buffer.getArrayOfWritePointers(), buffer.getNumSamples(),
-                       juce::jmin (getTotalNumInputChannels(), numChannels),
-                       juce::jmin (getTotalNumOutputChannels(), numChannels),
-                       static_cast<int> (static_cast<float> (getSampleRate())), position);
+        const int numInputs = juce::jmin (getTotalNumInputChannels(), numChannels);
+        const int numOutputs = juce::jmin (getTotalNumOutputChannels(), numChannels);
+        const int numFrames = buffer.getNumSamples();
+        const auto channelsQuiet = [&buffer, numFrames] (int count)
+        {
+            for (int c = 0; c < count; ++c)
+                if (! vlx::SilenceRest::isQuiet (buffer.getReadPointer (c), numFrames))
+                    return false;
+            return true;
+        };
+
+        const bool inputQuiet = silenceRestEnabled && channelsQuiet (numInputs);
+        if (silenceRest.isResting() && inputQuiet)
+        {
+            for (int c = 0; c < numOutputs; ++c)
+                buffer.clear (c, 0, numFrames);
+        }
+        else
+        {
+            if (silenceRest.isResting())
+                silenceRest.wake();
+
+            graph.process (buffer.getArrayOfWritePointers(), numFrames, numInputs, numOutputs,
+                           static_cast<int> (static_cast<float> (getSampleRate())), position);
+
+            // Output and tails are read only while the input is quiet, so loud blocks pay
+            // nothing for the rest.
+            if (silenceRest.settle (inputQuiet && channelsQuiet (numOutputs) && tailsAreQuiet(), numFrames))
+            {
+                // The graph pauses where it is: every line holds only what the hold proved
+                // quiet, and its guards and fades stay as they are for the wake. The meters
+                // show silence as when bypassed.
+                inputPeakMeter.resetImpl();
+                inputRmsMeter.resetImpl();
+                outputPeakMeter.resetImpl();
+                outputRmsMeter.resetImpl();
+            }
+        }
 
         if (isNonRealtime())
             graph.tick();

@@ -60,6 +60,13 @@ public:
     // "active" was on at the end of the previous block (audio thread).
     bool wasActive = false;
 
+    // Rest on silence (on by default): after the input and every tail have stayed below
+    // -140 dBFS for longer than the longest delay line, blocks of silent input give exact
+    // zeros without running the graph, which goes on from where it paused on the first loud
+    // sample. Off, every block runs through the graph (message thread, before playing).
+    void setSilenceRestEnabled (bool enabled) noexcept { silenceRestEnabled = enabled; }
+    bool isResting() const noexcept { return silenceRest.isResting(); }
+
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout connectGraphAndCreateLayout();
 
@@ -67,6 +74,9 @@ private:
     // meters show the sum. Set at prepare; read by the meters' channel maps.
     bool inputMetersSum = false;
     bool outputMetersSum = false;
+
+    vlx::SilenceRest silenceRest;
+    bool silenceRestEnabled = true;
 
 public:
     juce::AudioProcessorValueTreeState parameterState;

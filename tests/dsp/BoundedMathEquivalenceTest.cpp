@@ -5,12 +5,14 @@
 
 #include "dsp/Dynamics.h"
 #include "dsp/FastMath.h"
+#include "dsp/StereoLanes.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -140,4 +142,40 @@ TEST (BoundedMath, DynamicsRestingPathsMatchTheReference)
     EXPECT_LT (worst[3], bound) << "back to the identity below the knee, through the glide";
     EXPECT_LT (worst[4], bound) << "identity everywhere";
     EXPECT_LT (worst[5], bound) << "an expander";
+}
+
+// The lane power against the double-precision power, over every float magnitude (denormals
+// included) and the exponents an envelope can use: within 2e-5 relative where the result is
+// a normal float, within 2^-126 below that, infinity above, and 0, infinity, NaN and
+// negative bases as powf gives them.
+TEST (BoundedMath, LanePowerStaysWithinItsBoundOverTheWholeRange)
+{
+    double worst = 0.0;
+    int outside = 0;
+    for (const float e : { 0.01f, 0.149253f, 0.5f, 1.5f, 2.0f, 6.7f, 10.05f, 100.0f })
+        for (float x = 1.0e-45f; x < 3.0e38f; x = std::max (x * 1.0173f, std::nextafter (x, 1.0f)))
+        {
+            const __m128 r = vlx::lanes::power (vlx::lanes::pair (x, x * 0.75f), e);
+            for (const auto& [value, base] : { std::pair { vlx::lanes::lane0 (r), x }, std::pair { vlx::lanes::lane1 (r), x * 0.75f } })
+            {
+                const double exact = std::pow ((double) base, (double) e);
+                if (exact >= 3.4028234663852886e38 * (1.0 - 2.0e-5))
+                    outside += std::isinf (value) || std::abs ((double) value - exact) <= 2.0e-5 * exact ? 0 : 1;
+                else if (exact < 1.1754943508222875e-38)
+                    outside += std::abs ((double) value - exact) <= 1.1754943508222875e-38 ? 0 : 1;
+                else
+                    worst = std::max (worst, std::abs ((double) value - exact) / exact);
+            }
+        }
+    EXPECT_LT (worst, 2.0e-5);
+    EXPECT_EQ (outside, 0);
+
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { float base, e; } specials[] = { { 0.0f, 6.7f }, { -0.0f, 3.0f }, { inf, 0.5f }, { nan, 2.0f }, { -2.0f, 2.0f }, { -2.0f, 0.5f } };
+    for (const auto& s : specials)
+    {
+        const float value = vlx::lanes::lane0 (vlx::lanes::power (vlx::lanes::pair (s.base, 1.0f), s.e));
+        const float expected = std::pow (s.base, s.e);
+        EXPECT_TRUE (value == expected || (std::isnan (value) && std::isnan (expected))) << s.base << "^" << s.e;
+    }
 }

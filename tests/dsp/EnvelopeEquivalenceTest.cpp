@@ -1,6 +1,7 @@
 // The envelope follower against its slow reference form (tests/dsp/reference): identical
-// samples over a table of detector settings, block lengths and signals, including exponents
-// that glide, silence, huge and non-finite input.
+// samples at exponent 1, and within 2e-5 of them where the output is raised to a power, over
+// a table of detector settings, block lengths and signals, including exponents that glide,
+// silence, huge and non-finite input.
 #include "reference/EnvelopeReference.h"
 
 #include "dsp/Envelope.h"
@@ -11,6 +12,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -51,9 +53,20 @@ bool sameBits (float a, float b)
 {
     return std::memcmp (&a, &b, sizeof (float)) == 0 || (std::isnan (a) && std::isnan (b));
 }
+
+// The output power |level|^exponent is taken by the bounded lane power, not powf: within 2e-5
+// of the reference (relative, with a floor far below any key a dynamics stage tells apart).
+// The detector itself stays bit for bit, so the error does not build up.
+bool withinPowerBound (float a, float b)
+{
+    if (sameBits (a, b))
+        return true;
+    return std::isfinite (a) && std::isfinite (b)
+           && std::abs ((double) a - (double) b) <= 2.0e-5 * std::max (std::abs ((double) b), 1.0e-30);
+}
 } // namespace
 
-TEST (EnvelopeEquivalence, MatchesTheReferenceBitForBit)
+TEST (EnvelopeEquivalence, MatchesTheReferenceBitForBitAtExponentOneAndWithinTheBoundElsewhere)
 {
     const Setting settings[] = {
         { 1, 8.61f, 108.53f, 6.7f, 0.0f, 0.0f },   // the compressors' detector
@@ -92,7 +105,10 @@ TEST (EnvelopeEquivalence, MatchesTheReferenceBitForBit)
                     slow.process (r, n, block, inputs, slowOut, nullptr, pos == 0);
                     for (int i = 0; i < block; ++i)
                         for (int ch = 0; ch < 2; ++ch)
-                            mismatches += sameBits (a[(std::size_t) i] (ch), b[(std::size_t) i] (ch)) ? 0 : 1;
+                        {
+                            const float x = a[(std::size_t) i] (ch), y = b[(std::size_t) i] (ch);
+                            mismatches += (s.exponent == 1.0f ? sameBits (x, y) : withinPowerBound (x, y)) ? 0 : 1;
+                        }
                 }
                 EXPECT_EQ (mismatches, 0) << "detector " << s.detector << ", exponent " << s.exponent << ", block " << block
                                           << (nonFinite ? ", with non-finite input" : "");

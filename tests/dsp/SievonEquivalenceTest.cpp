@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 TEST (SievonEquivalence, MatchesTheReferenceBitForBitRestingAndGliding)
@@ -61,4 +62,46 @@ TEST (SievonEquivalence, MatchesTheReferenceBitForBitRestingAndGliding)
     }
     EXPECT_EQ (mismatches, 0);
     EXPECT_EQ (violations, 0);
+}
+
+// The resting run takes both channels at once, one per lane: loud input that drives the
+// feedback curve past its table, and huge and non-finite samples in one channel only, must
+// still give the reference's samples (any NaN matching any NaN) at odd block lengths.
+TEST (SievonEquivalence, RestingChannelsTogetherMatchTheReferenceWithLoudAndNonFiniteInput)
+{
+    using Frame = Eigen::Array<float, 2, 1>;
+    juce::Random random (13);
+    std::vector<Frame> input (128 * 100);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = Frame (40.0f * (2.0f * random.nextFloat() - 1.0f), 0.01f * (2.0f * random.nextFloat() - 1.0f));
+    input[3000] = Frame (1.0e30f, 0.5f);
+    input[6000] = Frame (0.5f, std::numeric_limits<float>::infinity());
+    input[9000] = Frame (std::numeric_limits<float>::quiet_NaN(), 0.5f);
+
+    for (const int block : { 37, 128, 500 })
+    {
+        vlx::Sievon::Algorithm<float, 2, 1> fast;
+        reference::sievon::Algorithm<float, 2, 1> slow;
+        vlx::Sievon::DspMeters m;
+        reference::sievon::DspMeters n;
+        const vlx::Sievon::DspParameters<float, 2, 1> p { true, 2000.0f, 30.0f, 20.0f, -40.0f };
+        const reference::sievon::DspParameters<float, 2, 1> r { true, 2000.0f, 30.0f, 20.0f, -40.0f };
+        std::vector<Frame> a ((std::size_t) block), b ((std::size_t) block);
+        int mismatches = 0;
+        for (int pos = 0; pos + block <= (int) input.size(); pos += block)
+        {
+            const Frame* in[] = { input.data() + pos };
+            Frame* fastOut[] = { a.data() };
+            Frame* slowOut[] = { b.data() };
+            fast.process (p, m, block, in, fastOut, nullptr, pos == 0);
+            slow.process (r, n, block, in, slowOut, nullptr, pos == 0);
+            for (std::size_t i = 0; i < (std::size_t) block; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float x = a[i] (ch), y = b[i] (ch);
+                    mismatches += (std::memcmp (&x, &y, sizeof (float)) == 0 || (std::isnan (x) && std::isnan (y))) ? 0 : 1;
+                }
+        }
+        EXPECT_EQ (mismatches, 0) << "block " << block;
+    }
 }

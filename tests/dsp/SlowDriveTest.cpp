@@ -253,3 +253,43 @@ TEST (SlowDrive, NodeRetunesPerRateWithoutAllocating)
     EXPECT_EQ (drive.getAlgorithm (500.0f), nullptr);
     EXPECT_NE (drive.getAlgorithm (8000.0f), nullptr);
 }
+
+// The run over interleaved frames steps both channels together, one per lane: against the
+// per-frame form, bit for bit (any NaN matching any NaN), through control moves, at odd run
+// lengths, with loud, huge and non-finite samples in one channel only.
+TEST (SlowDrive, RunOfFramesMatchesThePerFrameFormBitForBit)
+{
+    using Module = vlx::SlowDriveModuleDSP<2, 0, false>;
+    Module perFrame (48000.0), run (48000.0);
+    juce::Random random (41);
+    std::vector<float> x (2 * 48000);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = (i % 2 == 0 ? 3.0f : 0.05f) * (2.0f * random.nextFloat() - 1.0f) * std::sin (0.0003f * (float) i);
+    x[2 * 9000] = 1.0e30f;
+    x[2 * 15000 + 1] = std::numeric_limits<float>::infinity();
+    x[2 * 30000] = std::numeric_limits<float>::quiet_NaN();
+
+    std::vector<float> a (x.size()), b (x.size());
+    int mismatches = 0;
+    std::size_t frame = 0;
+    for (int block = 0; frame < x.size() / 2; ++block)
+    {
+        const int n = (int) std::min<std::size_t> ((std::size_t) (block % 3 == 0 ? 37 : 500), x.size() / 2 - frame);
+        Module::Controls c;
+        c.driveDb = block < 30 ? 18.0f : -6.0f;
+        c.hardnessPercent = block < 50 ? 20.0f : 90.0f;
+        c.rmsLevelDb = 6.0f;
+        c.outputGain = 0.7f;
+        perFrame.setControls (c, block == 0);
+        run.setControls (c, block == 0);
+        for (int i = 0; i < n; ++i)
+            perFrame.process (x.data() + 2 * (frame + (std::size_t) i), a.data() + 2 * (frame + (std::size_t) i));
+        run.processRun (x.data() + 2 * frame, b.data() + 2 * frame, n);
+        perFrame.sanitise();
+        run.sanitise();
+        frame += (std::size_t) n;
+    }
+    for (std::size_t i = 0; i < x.size(); ++i)
+        mismatches += (a[i] == b[i] || (std::isnan (a[i]) && std::isnan (b[i]))) ? 0 : 1;
+    EXPECT_EQ (mismatches, 0);
+}

@@ -132,6 +132,47 @@ void processorBench (benchmark::State& state, bool busy)
     processor->releaseResources();
 }
 
+// A silent track: one minute of digital silence per iteration at default settings and
+// block 512, from a processor that has just played a second of noise (the tails ring out,
+// then the processor may rest; without the rest for comparison).
+void silentTrack (benchmark::State& state, bool rest)
+{
+    const Environment environment;
+    constexpr int blockSize = 512;
+    auto processor = std::make_unique<OrbiskProcessor>();
+    processor->setSilenceRestEnabled (rest);
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (2024);
+    for (int start = 0; start < framesPerIteration; start += blockSize)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (c, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+        processor->processBlock (block, midi);
+    }
+
+    double cpuSeconds = 0.0;
+    constexpr int minute = 60 * framesPerIteration;
+    for (auto _ : state)
+    {
+        const double started = threadCpuSeconds();
+        for (int start = 0; start < minute; start += blockSize)
+        {
+            block.clear();
+            processor->processBlock (block, midi);
+        }
+        cpuSeconds += threadCpuSeconds() - started;
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    state.counters["percent_of_realtime"] = 100.0 * cpuSeconds / (60.0 * (double) state.iterations());
+    processor->releaseResources();
+}
+
 void defaultSettings (benchmark::State& state) { processorBench (state, false); }
 void busySettings (benchmark::State& state) { processorBench (state, true); }
 } // namespace
@@ -143,3 +184,8 @@ BENCHMARK (busySettings)->Arg (32)->Arg (64)->Arg (128)->Arg (512)->Unit (benchm
 // two seconds of audio, independent of timing noise on a shared machine.
 BENCHMARK (defaultSettings)->Name ("countDefault")->Arg (32)->Arg (64)->Arg (128)->Arg (512)->Iterations (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (busySettings)->Name ("countBusy")->Arg (32)->Arg (64)->Arg (128)->Arg (512)->Iterations (2)->Unit (benchmark::kMillisecond);
+
+// One minute of silence after a second of noise, under callgrind: instructions per second
+// of audio of a silent track.
+BENCHMARK_CAPTURE (silentTrack, resting, true)->Name ("countSilentMinute")->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (silentTrack, running, false)->Name ("countSilentMinuteNoRest")->Iterations (1)->Unit (benchmark::kMillisecond);
