@@ -1,6 +1,7 @@
 #include "ui/FilledButton.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/UiScale.h"
 
 FilledButton::FilledButton (const juce::String& caption, VelnorParameterFloat* scale)
     : FilledButton (caption, nullptr, 0, scale, true)
@@ -28,7 +29,7 @@ void FilledButton::paintBackground (juce::Graphics& g, juce::Component& c, float
 
 juce::Font FilledButton::makeFont (juce::Component& c, float size, const VelnorParameterFloat* scale)
 {
-    return c.getLookAndFeel().getAlertWindowFont().withHeight (size * (scale != nullptr ? scale->get() : 1.0f));
+    return c.getLookAndFeel().getAlertWindowFont().withHeight (size * UiScale::factor (scale));
 }
 
 juce::Path FilledButton::makeBracketPath (int width, int height)

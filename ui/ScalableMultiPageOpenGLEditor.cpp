@@ -9,6 +9,7 @@
 #include "ui/ParameterControl.h"
 #include "ui/SharedTooltipWindow.h"
 #include "ui/SyncErrorOverlay.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorLookAndFeel.h"
 #include "ui/VelnorResizableCornerComponent.h"
 
@@ -141,7 +142,7 @@ juce::Rectangle<int> ScalableMultiPageOpenGLEditor::getUserArea() const
 
 float ScalableMultiPageOpenGLEditor::getCurrentScale() const
 {
-    return velnorProcessor.uiscale != nullptr ? velnorProcessor.uiscale->get() : 1.0f;
+    return UiScale::factor (velnorProcessor.uiscale);
 }
 
 int ScalableMultiPageOpenGLEditor::getNavigationBarHeight() const noexcept

@@ -1,6 +1,7 @@
 #include "ui/SimpleButton.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 SimpleButton::SimpleButton (const juce::String& buttonText, VelnorParameterFloat* scale)
@@ -12,7 +13,7 @@ SimpleButton::SimpleButton (const juce::String& buttonText, VelnorParameterFloat
 
 void SimpleButton::paintButton (juce::Graphics& g, bool, bool)
 {
-    const auto scale = uiScale != nullptr ? uiScale->get() : 1.0f;
+    const auto scale = UiScale::factor (uiScale);
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 

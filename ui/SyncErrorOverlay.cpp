@@ -1,6 +1,7 @@
 #include "ui/SyncErrorOverlay.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 namespace
@@ -61,11 +62,6 @@ SyncErrorOverlay::SyncErrorOverlay (VelnorParameterFloat* scale)
     addAndMakeVisible (okButton);
     copyButton.onClick = [this] { copyDetails(); };
     okButton.onClick = [this] { dismiss(); };
-}
-
-float SyncErrorOverlay::getScale() const
-{
-    return uiScale != nullptr ? uiScale->get() : 1.0f;
 }
 
 juce::String SyncErrorOverlay::getFailureKey (const SyncOutcome& failure)
@@ -141,8 +137,8 @@ void SyncErrorOverlay::dismiss()
 
 void SyncErrorOverlay::resized()
 {
-    const auto s = getScale();
-    const auto scaled = [s] (float length) { return static_cast<int> (length * s); };
+    const auto s = UiScale::factor (uiScale);
+    const auto scaled = [s] (float length) { return UiScale::px (length, s); };
 
     const auto w = scaled (480.0f);
     const auto h = scaled (300.0f);
@@ -179,7 +175,7 @@ void SyncErrorOverlay::paint (juce::Graphics& g)
     g.setColour (background.interpolatedWith (foreground, 0.2f));
     g.fillRect (titleBounds);
 
-    const auto s = getScale();
+    const auto s = UiScale::factor (uiScale);
     g.setColour (foreground);
     g.setFont (getLookAndFeel().getAlertWindowFont().withHeight (13.0f * s));
 

@@ -53,8 +53,6 @@ public:
     static constexpr int maxLogTailCharacters = 4000;
 
 private:
-    float getScale() const;
-
     VelnorParameterFloat* uiScale = nullptr;    // null means a scale of 1
     VelnorLabel title;
     SimpleButton copyButton;

@@ -2,6 +2,7 @@
 
 #include "dsp/DisplayChannelDB.h"
 #include "processor/VelnorParameterFloat.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -33,7 +34,7 @@ TickMeter::~TickMeter()
 
 float TickMeter::getScale() const noexcept
 {
-    return uiScale != nullptr ? uiScale->get() : 1.0f;
+    return UiScale::factor (uiScale);
 }
 
 float TickMeter::findDisplayScale() const

@@ -1,6 +1,7 @@
 #include "ui/VelnorExitButton.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/UiScale.h"
 
 VelnorExitButton::VelnorExitButton (int insetInLineWidthsToUse, VelnorParameterFloat* uiScaleParameter)
     : juce::Button ("EXIT"), insetInLineWidths (insetInLineWidthsToUse), uiScale (uiScaleParameter)
@@ -9,7 +10,7 @@ VelnorExitButton::VelnorExitButton (int insetInLineWidthsToUse, VelnorParameterF
 
 juce::Rectangle<int> VelnorExitButton::getCrossSquare() const
 {
-    const auto lineUnit = 2.0f * (uiScale != nullptr ? uiScale->get() : 1.0f);
+    const auto lineUnit = 2.0f * UiScale::factor (uiScale);
     const auto inset = static_cast<float> (insetInLineWidths) * lineUnit;
     const auto w = getWidth();
     const auto h = getHeight();

@@ -3,6 +3,7 @@
 #include "processor/VelnorParameterFloat.h"
 #include "ui/ControlDrawing.h"
 #include "ui/EmbeddedFonts.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 #include "ui/VelnorComboBoxLabel.h"
 
@@ -138,7 +139,7 @@ juce::Font VelnorLookAndFeel::getEmbeddedFont (const juce::String& typefaceName,
 
 float VelnorLookAndFeel::getUiScale() const noexcept
 {
-    return uiScale != nullptr ? uiScale->get() : 1.0f;
+    return UiScale::factor (uiScale);
 }
 
 void VelnorLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,

@@ -1,6 +1,7 @@
 #include "ui/VelnorPathButton.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 VelnorPathButton::VelnorPathButton (const juce::Path& shapeToShow, int marginToUse, VelnorParameterFloat* uiScaleParameter)
@@ -10,7 +11,7 @@ VelnorPathButton::VelnorPathButton (const juce::Path& shapeToShow, int marginToU
 
 void VelnorPathButton::resized()
 {
-    const auto scale = uiScale != nullptr ? uiScale->get() : 1.0f;
+    const auto scale = UiScale::factor (uiScale);
     const auto p = static_cast<int> (static_cast<float> (margin) * scale);
     const auto innerWidth = getWidth() - 2 * p;
     const auto innerHeight = getHeight() - 2 * p;

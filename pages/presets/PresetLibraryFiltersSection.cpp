@@ -1,13 +1,13 @@
 #include "pages/presets/PresetLibraryFiltersSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/TagsSummary.h"
 #include "pages/presets/PresetManagerAccess.h"
 #include "processor/VelnorAudioProcessor.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 PresetLibraryPage::FiltersSection::FiltersSection (VelnorParameterFloat* scale)
     : uiScale (scale),
@@ -38,7 +38,7 @@ void PresetLibraryPage::FiltersSection::paint (juce::Graphics& g)
 
 void PresetLibraryPage::FiltersSection::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth(), H = getHeight();
     const auto rowH = px (22, s), M = px (16, s);
 

@@ -1,6 +1,5 @@
 #include "pages/presets/PresetLibraryPage.h"
 
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/PresetImporter.h"
 #include "pages/presets/PresetLibraryBanksSection.h"
 #include "pages/presets/PresetLibraryFiltersSection.h"
@@ -9,11 +8,12 @@
 #include "pages/presets/PresetManagerAccess.h"
 #include "processor/VelnorAudioProcessor.h"
 #include "processor/VelnorParameterBool.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 //==============================================================================
 PresetLibraryPage::NavComponent::NavComponent (VelnorParameterFloat* scale, ManagedTimerSource& timerSource, VelnorParameterBool* active)
@@ -46,7 +46,7 @@ PresetLibraryPage::NavComponent::NavComponent (VelnorParameterFloat* scale, Mana
 
 void PresetLibraryPage::NavComponent::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth(), H = getHeight();
     const auto m = static_cast<int> ((static_cast<float> (H) - 18.0f * s) * 0.5f);
     const auto top = m;
@@ -94,7 +94,7 @@ void PresetLibraryPage::SearchSection::paint (juce::Graphics& g)
 
 void PresetLibraryPage::SearchSection::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth(), H = getHeight();
     const auto M = px (16, s);
     const auto I = juce::jmax (W - 2 * M, 0);
@@ -231,7 +231,7 @@ void PresetLibraryPage::resized()
     if (W <= 0 || H <= 0)
         return;
 
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto strip = 76.0f * s;
     const auto S = static_cast<int> (strip);
     const auto upper = H / 2 - S;

@@ -1,13 +1,13 @@
 #include "pages/presets/PresetLibraryPreviewSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/PresetManagerAccess.h"
 #include "pages/presets/PresetSaver.h"
 #include "pages/presets/TagsSummary.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 namespace
 {
@@ -117,7 +117,7 @@ void PresetLibraryPage::PreviewSection::resized()
     if (pageSize.x <= 0 || pageSize.y <= 0)
         return;
 
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth(), H = getHeight();
     const auto rowH = px (24, s), gap = px (4, s), m = px (32, s), sp = px (20, s);
     const auto t = juce::jmin (H, px (16, s));

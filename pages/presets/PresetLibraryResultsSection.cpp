@@ -1,12 +1,12 @@
 #include "pages/presets/PresetLibraryResultsSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/PresetManagerAccess.h"
 #include "processor/VelnorAudioProcessor.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 std::vector<AdjustableTableHeader::ColumnSpec> PresetLibraryPage::ResultsSection::makeColumns (const std::vector<int>& widths)
 {
@@ -54,7 +54,7 @@ void PresetLibraryPage::ResultsSection::applyColumnWidthsToRows()
 
 void PresetLibraryPage::ResultsSection::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth(), H = getHeight();
 
     viewport.setScrollBarThickness (px (10, s));

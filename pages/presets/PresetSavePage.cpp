@@ -1,16 +1,16 @@
 #include "pages/presets/PresetSavePage.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/TagsSummary.h"
 #include "pages/presets/PresetManagerAccess.h"
 #include "pages/presets/PresetSaveDetailsSection.h"
 #include "pages/presets/PresetSavePreviewSection.h"
 #include "processor/VelnorAudioProcessor.h"
 #include "processor/VelnorParameterBool.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 namespace
 {
@@ -39,7 +39,7 @@ PresetSavePage::NavComponent::NavComponent (VelnorParameterFloat* scale, Managed
 
 void PresetSavePage::NavComponent::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth(), H = getHeight();
     const auto pad = static_cast<int> ((static_cast<float> (H) - 18.0f * s) * 0.5f);
     const auto top = juce::jmin (H, pad);
@@ -91,7 +91,7 @@ void PresetSavePage::SaveAsSection::paint (juce::Graphics& g)
 
 void PresetSavePage::SaveAsSection::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth(), H = getHeight();
     const auto m = px (16, s);
 
@@ -186,7 +186,7 @@ void PresetSavePage::OverwriteAlert::showMessage (const juce::String& title, con
 
 void PresetSavePage::OverwriteAlert::paint (juce::Graphics& g)
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto bw = px (300, s), bh = px (200, s);
     const auto x0 = getWidth() / 2 - bw / 2, y0 = getHeight() / 2 - bh / 2;
 
@@ -202,7 +202,7 @@ void PresetSavePage::OverwriteAlert::paint (juce::Graphics& g)
 
 void PresetSavePage::OverwriteAlert::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto bw = px (300, s), bh = px (200, s);
     const auto x0 = getWidth() / 2 - bw / 2, y0 = getHeight() / 2 - bh / 2;
     const auto i32 = px (32, s);

@@ -1,11 +1,11 @@
 #include "pages/presets/PresetSavePreviewSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/TagsSummary.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 namespace
 {
@@ -133,7 +133,7 @@ void PresetSavePage::PreviewSection::resized()
     if (pageSize.x <= 0 || pageSize.y <= 0)
         return;
 
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto l = computeLayout (getWidth(), getHeight(), pageSize.x, pageSize.y, s);
     const auto a = px (24, s), b = px (4, s), gap = px (20, s);
 
