@@ -45,7 +45,7 @@ void OrbiskMainPageContainer::SVGImage::paint (juce::Graphics& g)
     if (drawable == nullptr)
         return;
 
-    const auto colour = findColour (0x1006501);
+    const auto colour = findColour (juce::ToggleButton::textColourId);
     g.setColour (colour);
     // Working from the previous colour lets the glyph follow every later scheme switch.
     if (drawable->replaceColour (currentColour, colour))

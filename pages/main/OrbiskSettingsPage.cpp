@@ -15,6 +15,9 @@ namespace
 {
 using UiScale::px;
 
+// Section titles stand a little back from the rows they head.
+constexpr float headerAlpha = 0.85f;
+
 using Rect = juce::Rectangle<int>;
 
 Rect cutTop (Rect& area, int amount) { return area.removeFromTop (std::max (0, amount)); }
@@ -94,7 +97,7 @@ OrbiskSettingsPage::InfoSection::InfoSection (OrbiskProcessor& p, VelnorParamete
       processor (p),
       uiScale (scale)
 {
-    header.setAlpha (0.85f);
+    header.setAlpha (headerAlpha);
     addAndMakeVisible (header);
     addAndMakeVisible (*wordmark);
     makeLeftLabel (installedLabel, *this);
@@ -220,7 +223,7 @@ OrbiskSettingsPage::GraphicsSection::GraphicsSection (OrbiskProcessor& p, Manage
       schemeBox (p.colorscheme, timerSource),
       uiScale (scale)
 {
-    header.setAlpha (0.85f);
+    header.setAlpha (headerAlpha);
     addAndMakeVisible (header);
 
     for (auto* toggle : { &metersToggle, &openGLToggle })
@@ -277,7 +280,7 @@ OrbiskSettingsPage::PresetsSection::PresetsSection (VelnorParameterFloat* scale)
       saveButton ("SAVE", scale),
       uiScale (scale)
 {
-    header.setAlpha (0.85f);
+    header.setAlpha (headerAlpha);
     addAndMakeVisible (header);
     makeLeftLabel (folderLabel, *this);
     makeButton (revealButton, *this);

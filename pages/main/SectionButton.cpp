@@ -36,7 +36,7 @@ void SectionButton::paintButton (juce::Graphics& g, bool, bool)
     if (getToggleState())
     {
         const float D = 0.35f * juce::jmin (w, h);
-        g.setColour (findColour (0x1006501));
+        g.setColour (findColour (juce::ToggleButton::textColourId));
         g.fillEllipse ((w - D) / 2.0f, (h - D) / 2.0f, D, D);
     }
 }
