@@ -1,6 +1,7 @@
 #include "ui/SimpleButton.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/ControlDrawing.h"
 #include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
@@ -37,5 +38,5 @@ void SimpleButton::paintButton (juce::Graphics& g, bool, bool)
     brackets.lineTo (0.0f, h - k);
 
     g.setColour (findColour (VelnorColourIds::accentColourId));
-    g.strokePath (brackets, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (brackets, ControlDrawing::stroke (2.0f));
 }

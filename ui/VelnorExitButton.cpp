@@ -1,6 +1,7 @@
 #include "ui/VelnorExitButton.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/ControlDrawing.h"
 #include "ui/UiScale.h"
 
 VelnorExitButton::VelnorExitButton (int insetInLineWidthsToUse, VelnorParameterFloat* uiScaleParameter)
@@ -28,6 +29,5 @@ void VelnorExitButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHi
     cross.lineTo (square.getTopLeft());
 
     g.setColour (findColour (juce::ToggleButton::textColourId));
-    g.strokePath (cross, juce::PathStrokeType (shouldDrawButtonAsHighlighted ? 1.5f : 1.0f,
-                                               juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (cross, ControlDrawing::stroke (shouldDrawButtonAsHighlighted ? 1.5f : 1.0f));
 }

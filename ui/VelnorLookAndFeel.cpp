@@ -171,7 +171,7 @@ void VelnorLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     const auto top = pixelCentre (yo);
     const auto bottom = pixelCentre (yo + s - 1.0f);
     const auto right = pixelCentre (xo + s - 1.0f);
-    const auto innerRight = std::floor (xo + s) + 0.5f - k;
+    const auto innerRight = ControlDrawing::pixelCentre (xo + s) - k;
 
     juce::Path brackets;
     brackets.startNewSubPath (left + k - 1.0f, top);

@@ -1,6 +1,7 @@
 #include "ui/VelnorPathButton.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/ControlDrawing.h"
 #include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
@@ -39,11 +40,11 @@ void VelnorClosedPathButton::paintButton (juce::Graphics& g, bool, bool)
     g.setColour (findColour (selected ? VelnorColourIds::accentColourId : VelnorColourIds::backgroundColourId));
     g.fillPath (path);
     g.setColour (findColour (selected ? VelnorColourIds::accentColourId : VelnorColourIds::textColourId));
-    g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (path, ControlDrawing::stroke (1.0f));
 }
 
 void VelnorOpenPathButton::paintButton (juce::Graphics& g, bool, bool)
 {
     g.setColour (findColour (VelnorColourIds::textColourId));
-    g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
+    g.strokePath (path, ControlDrawing::stroke (1.0f, juce::PathStrokeType::rounded));
 }

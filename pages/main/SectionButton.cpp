@@ -1,5 +1,6 @@
 #include "pages/main/SectionButton.h"
 
+#include "ui/ControlDrawing.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -8,8 +9,8 @@ SectionButton::~SectionButton() = default;
 
 juce::Path SectionButton::makeBrackets (float w, float h)
 {
-    const float wb = std::floor (w - 0.5f) + 0.5f;
-    const float hb = std::floor (h - 0.5f) + 0.5f;
+    const float wb = ControlDrawing::pixelCentre (w - 0.5f);
+    const float hb = ControlDrawing::pixelCentre (h - 0.5f);
     juce::Path brackets;
     brackets.startNewSubPath (0.25f * w, 0.5f);
     brackets.lineTo (0.5f, 0.5f);
@@ -31,7 +32,7 @@ void SectionButton::paintButton (juce::Graphics& g, bool, bool)
     g.fillRect (getLocalBounds());
 
     g.setColour (findColour (VelnorColourIds::accentColourId).withAlpha (static_cast<juce::uint8> (0x80)));
-    g.strokePath (makeBrackets (w, h), juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (makeBrackets (w, h), ControlDrawing::stroke (1.0f));
 
     if (getToggleState())
     {

@@ -1,5 +1,6 @@
 #include "pages/presets/AdjustableTableHeader.h"
 
+#include "ui/ControlDrawing.h"
 #include "ui/LabelTextWidth.h"
 #include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
@@ -46,7 +47,7 @@ void VelnorSortLabel::paint (juce::Graphics& g)
     else
     {
         g.setColour (findColour (VelnorColourIds::textColourId));
-        g.strokePath (fittedIcon, juce::PathStrokeType (1.0f));
+        g.strokePath (fittedIcon, ControlDrawing::stroke (1.0f));
     }
 
     if (iconOnly)

@@ -1,5 +1,6 @@
 #include "pages/presets/TagBag.h"
 
+#include "ui/ControlDrawing.h"
 #include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
@@ -123,7 +124,7 @@ void TagBag::TagComponent::paint (juce::Graphics& g)
         g.setColour (c);
         juce::Path outline;
         outline.addRectangle (rect);
-        g.strokePath (outline, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath (outline, ControlDrawing::stroke (1.0f));
     }
 
     g.setFont (getLookAndFeel().getAlertWindowFont().withHeight (14.0f * s));
