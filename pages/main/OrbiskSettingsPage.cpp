@@ -61,24 +61,14 @@ void placeRow (Rect row, juce::Component& leftItem, juce::Component& rightItem, 
 
 //==============================================================================
 OrbiskSettingsPage::NavComponent::NavComponent (VelnorParameterFloat* scale)
-    : title ("SETTINGS", "SETTINGS", scale), exitButton (2, scale), uiScale (scale)
+    : PageNavigationStrip ("SETTINGS", scale, nullptr, nullptr)
 {
-    title.setJustificationType (juce::Justification::centred);
-    addAndMakeVisible (title);
-    addAndMakeVisible (exitButton);
 }
 
-void OrbiskSettingsPage::NavComponent::resized()
+// The settings strip truncates the margin off the width as one float.
+int OrbiskSettingsPage::NavComponent::rightEdge() const
 {
-    const float s = UiScale::factor (uiScale);
-    const int w = getWidth();
-    const int h = getHeight();
-    const int b = static_cast<int> ((static_cast<float> (h) - 18.0f * s) * 0.5f);
-    const int y = std::min (b, h);
-    const int height = std::max (0, h - y - std::min (h - y, b));
-    title.setBounds (0, y, w, height);
-    const int exitWidth = px (18.0f, s);
-    exitButton.setBounds (static_cast<int> (static_cast<float> (w) - 4.0f * s) - exitWidth, y, exitWidth, height);
+    return static_cast<int> (static_cast<float> (getWidth()) - 4.0f * UiScale::factor (uiScale));
 }
 
 //==============================================================================

@@ -17,11 +17,10 @@ using UiScale::px;
 
 //==============================================================================
 PresetLibraryPage::NavComponent::NavComponent (VelnorParameterFloat* scale, ManagedTimerSource& timerSource, VelnorParameterBool* active)
-    : uiScale (scale),
+    : PageNavigationStrip ({}, scale, active, &timerSource),
       importButton ("IMPORT", scale),
       rescanButton ("RESCAN", scale),
-      scanningLabel ("scanning", "scanning", scale),
-      exitButton (2, scale)
+      scanningLabel ("scanning", "scanning", scale)
 {
     importButton.backgroundAlpha = 0.0f;
     rescanButton.backgroundAlpha = 0.0f;
@@ -30,40 +29,15 @@ PresetLibraryPage::NavComponent::NavComponent (VelnorParameterFloat* scale, Mana
     addAndMakeVisible (importButton);
     addAndMakeVisible (rescanButton);
     addAndMakeVisible (scanningLabel);
-
-    if (active != nullptr)
-    {
-        activeButton = std::make_unique<FilledToggleButton> (active, &timerSource, scale);
-        activeButton->setName ("Active");
-        activeButton->setButtonText ("ACTIVE");
-        activeButton->setTooltip ("Bypasses All Plug-in Processing");
-        activeButton->backgroundAlpha = 0.0f;
-        addAndMakeVisible (*activeButton);
-    }
-
-    addAndMakeVisible (exitButton);
 }
 
 void PresetLibraryPage::NavComponent::resized()
 {
     const auto s = UiScale::factor (uiScale);
-    const auto W = getWidth(), H = getHeight();
-    const auto m = static_cast<int> ((static_cast<float> (H) - 18.0f * s) * 0.5f);
-    const auto top = m;
-    const auto h = juce::jmax (0, H - 2 * m);
+    const auto row = centredRow();
+    const auto top = row.top, h = row.height;
 
-    auto right = W - px (4, s);
-    right -= px (18, s);
-    exitButton.setBounds (right, top, px (18, s), h);
-    right -= px (8, s);
-
-    if (activeButton != nullptr)
-    {
-        right -= px (50, s);
-        activeButton->setBounds (right, top, px (50, s), h);
-        right -= px (8, s);
-    }
-
+    auto right = placeRightEnd (rightEdge(), row) - px (8, s);
     scanningLabel.setBounds (0, top, juce::jmax (0, right), h);
     right -= px (50, s);
     rescanButton.setBounds (right, top, px (50, s), h);

@@ -20,45 +20,8 @@ constexpr const char* overwriteMessage = "A file with this name already exists a
 
 //==============================================================================
 PresetSavePage::NavComponent::NavComponent (VelnorParameterFloat* scale, ManagedTimerSource& timerSource, VelnorParameterBool* active)
-    : uiScale (scale), titleLabel ("SAVE PRESET", "SAVE PRESET", scale), exitButton (2, scale)
+    : PageNavigationStrip ("SAVE PRESET", scale, active, &timerSource)
 {
-    titleLabel.setJustificationType (juce::Justification::centred);
-    addAndMakeVisible (titleLabel);
-    addAndMakeVisible (exitButton);
-
-    if (active != nullptr)
-    {
-        activeToggle = std::make_unique<FilledToggleButton> (active, &timerSource, scale);
-        activeToggle->setName ("Active");
-        activeToggle->setButtonText ("ACTIVE");
-        activeToggle->setTooltip ("Bypasses All Plug-in Processing");
-        activeToggle->backgroundAlpha = 0.0f;
-        addAndMakeVisible (*activeToggle);
-    }
-}
-
-void PresetSavePage::NavComponent::resized()
-{
-    const auto s = UiScale::factor (uiScale);
-    const auto W = getWidth(), H = getHeight();
-    const auto pad = static_cast<int> ((static_cast<float> (H) - 18.0f * s) * 0.5f);
-    const auto top = juce::jmin (H, pad);
-    const auto h = H - top - juce::jmin (H - top, pad);
-
-    titleLabel.setBounds (0, top, W, h);
-
-    auto right = W - px (4, s);
-    const auto exitW = juce::jmin (juce::jmax (0, right), px (18, s));
-    right -= exitW;
-    exitButton.setBounds (right, top, exitW, h);
-
-    if (activeToggle != nullptr)
-    {
-        right -= px (8, s);
-        const auto toggleW = juce::jmin (juce::jmax (0, right), px (50, s));
-        right -= toggleW;
-        activeToggle->setBounds (right, top, toggleW, h);
-    }
 }
 
 //==============================================================================

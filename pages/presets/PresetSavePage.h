@@ -3,6 +3,7 @@
 #include "pages/presets/PresetSaver.h"
 #include "ui/FilledButton.h"
 #include "ui/FilledToggleButton.h"
+#include "ui/PageNavigationStrip.h"
 #include "ui/VelnorExitButton.h"
 #include "ui/VelnorLabel.h"
 #include "ui/VelnorPage.h"
@@ -98,18 +99,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSavePage)
 };
 
-class PresetSavePage::NavComponent : public VelnorPage::NavigationComponent
+class PresetSavePage::NavComponent : public PageNavigationStrip
 {
 public:
     NavComponent (VelnorParameterFloat* uiScale, ManagedTimerSource& timerSource, VelnorParameterBool* active);
 
     int getPreferredWidth() override { return -1; }
-    void resized() override;
-
-    VelnorParameterFloat* const uiScale;
-    VelnorLabel titleLabel;
-    VelnorExitButton exitButton;
-    std::unique_ptr<FilledToggleButton> activeToggle;
 };
 
 class PresetSavePage::SaveAsSection : public juce::Component,
