@@ -50,7 +50,7 @@ juce::String readTextTail (const juce::File& file, int maxCharacters)
 } // namespace
 
 SyncErrorOverlay::SyncErrorOverlay (VelnorParameterFloat* scale)
-    : uiScale (scale),
+    : ModalBox (scale, 480, 300, false),
       title ("TITLE", "PRESET INSTALL PROBLEM", scale),
       copyButton ("COPY DETAILS", scale),
       okButton ("OK", scale)
@@ -140,12 +140,12 @@ void SyncErrorOverlay::resized()
     const auto s = UiScale::factor (uiScale);
     const auto scaled = [s] (float length) { return UiScale::px (length, s); };
 
-    const auto w = scaled (480.0f);
-    const auto h = scaled (300.0f);
-    boxBounds = { getWidth() / 2 - w / 2, getHeight() / 2 - h / 2, w, h };
+    boxBounds = boxArea();
+    const auto w = boxBounds.getWidth();
+    const auto h = boxBounds.getHeight();
 
     const auto pad = scaled (24.0f);
-    titleBounds = { boxBounds.getX(), boxBounds.getY(), w, juce::jmax (0, pad) };
+    titleBounds = boxBounds.withHeight (titleBandHeight());
     title.setBounds (titleBounds);
 
     auto textHeight = juce::jmax (0, h - 2 * pad);
@@ -165,16 +165,9 @@ void SyncErrorOverlay::resized()
 
 void SyncErrorOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xcc000000));
+    ModalBox::paint (g);
 
     const auto foreground = findColour (VelnorColourIds::foregroundColourId);
-    const auto background = findColour (VelnorColourIds::backgroundColourId);
-
-    g.setColour (background);
-    g.fillRect (boxBounds);
-    g.setColour (background.interpolatedWith (foreground, 0.2f));
-    g.fillRect (titleBounds);
-
     const auto s = UiScale::factor (uiScale);
     g.setColour (foreground);
     g.setFont (getLookAndFeel().getAlertWindowFont().withHeight (13.0f * s));

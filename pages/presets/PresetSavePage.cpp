@@ -112,7 +112,7 @@ void PresetSavePage::SaveAsSection::buttonClicked (juce::Button* button)
 
 //==============================================================================
 PresetSavePage::OverwriteAlert::OverwriteAlert (VelnorParameterFloat* scale)
-    : uiScale (scale),
+    : ModalBox (scale, 300, 200, true),
       titleLabel ("TITLE", overwriteTitle, scale),
       messageLabel ("ALERT", overwriteMessage, scale),
       cancelButton ("CANCEL", scale),
@@ -147,27 +147,12 @@ void PresetSavePage::OverwriteAlert::showMessage (const juce::String& title, con
     resized();
 }
 
-void PresetSavePage::OverwriteAlert::paint (juce::Graphics& g)
-{
-    const auto s = UiScale::factor (uiScale);
-    const auto bw = px (300, s), bh = px (200, s);
-    const auto x0 = getWidth() / 2 - bw / 2, y0 = getHeight() / 2 - bh / 2;
-
-    g.fillAll (juce::Colour (0xcc000000));
-    const auto background = findColour (VelnorColourIds::backgroundColourId);
-    g.setColour (background);
-    g.fillRect (x0, y0, bw, bh);
-    g.setColour (background.interpolatedWith (findColour (VelnorColourIds::foregroundColourId), 0.2f));
-    g.fillRect (x0, y0, bw, juce::jmax (0, px (24, s)));
-    g.setColour (findColour (VelnorColourIds::foregroundColourId));
-    g.drawRect (x0, y0, bw, bh, 1);
-}
-
 void PresetSavePage::OverwriteAlert::resized()
 {
     const auto s = UiScale::factor (uiScale);
-    const auto bw = px (300, s), bh = px (200, s);
-    const auto x0 = getWidth() / 2 - bw / 2, y0 = getHeight() / 2 - bh / 2;
+    const auto box = boxArea();
+    const auto bw = box.getWidth(), bh = box.getHeight();
+    const auto x0 = box.getX(), y0 = box.getY();
     const auto i32 = px (32, s);
 
     const auto th = juce::jmin (bh, px (24, s));

@@ -3,6 +3,7 @@
 #include "pages/presets/PresetSaver.h"
 #include "ui/FilledButton.h"
 #include "ui/FilledToggleButton.h"
+#include "ui/ModalBox.h"
 #include "ui/PageNavigationStrip.h"
 #include "ui/VelnorExitButton.h"
 #include "ui/VelnorLabel.h"
@@ -131,12 +132,11 @@ public:
     FilledButton saveAsButton;
 };
 
-class PresetSavePage::OverwriteAlert : public juce::Component
+class PresetSavePage::OverwriteAlert : public ModalBox
 {
 public:
     explicit OverwriteAlert (VelnorParameterFloat* uiScale);
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
 
     // Back to the overwrite question, or the failure message with one button.
@@ -144,7 +144,6 @@ public:
     void showMessage (const juce::String& title, const juce::String& message);
     bool isQuestion() const noexcept { return saveButton.isVisible(); }
 
-    VelnorParameterFloat* const uiScale;
     VelnorLabel titleLabel;
     VelnorLabel messageLabel;
     FilledButton cancelButton;
