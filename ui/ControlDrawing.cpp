@@ -9,9 +9,43 @@ float pixelCentre (float v) noexcept
     return std::floor (v) + 0.5f;
 }
 
-juce::PathStrokeType stroke (float thickness) noexcept
+juce::PathStrokeType stroke (float thickness, juce::PathStrokeType::EndCapStyle ends) noexcept
 {
-    return { thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
+    return { thickness, juce::PathStrokeType::mitered, ends };
+}
+
+juce::Path upperBracket (float w, float h)
+{
+    const auto yA = pixelCentre (0.25f * h);
+    const auto xR = pixelCentre (w - 1.0f);
+
+    juce::Path upper;
+    upper.startNewSubPath (0.5f, yA);
+    upper.lineTo (0.5f, 0.5f);
+    upper.lineTo (xR, 0.5f);
+    upper.lineTo (xR, yA);
+    return upper;
+}
+
+juce::Path lowerBracket (float w, float h, LowerBracketStart start)
+{
+    const auto yB = pixelCentre (0.75f * h);
+    const auto xR = pixelCentre (w - 1.0f);
+    const auto yE = pixelCentre (h - 1.0f);
+
+    juce::Path lower;
+    lower.startNewSubPath (start == LowerBracketStart::edge ? 0.0f : 0.5f, yB);
+    lower.lineTo (0.5f, yE);
+    lower.lineTo (xR, yE);
+    lower.lineTo (xR, yB);
+    return lower;
+}
+
+juce::Path bracketPair (float w, float h, LowerBracketStart start)
+{
+    auto path = upperBracket (w, h);
+    path.addPath (lowerBracket (w, h, start));
+    return path;
 }
 
 juce::Path tickShape (float height)
@@ -56,26 +90,10 @@ void drawBracketComboBox (juce::Graphics& g, int width, int height,
 {
     const auto w = static_cast<float> (width);
     const auto h = static_cast<float> (height);
-    const auto yA = pixelCentre (0.25f * h);
-    const auto yB = pixelCentre (0.75f * h);
-    const auto xR = pixelCentre (w - 1.0f);
-    const auto yE = pixelCentre (h - 1.0f);
-
-    juce::Path upper;
-    upper.startNewSubPath (0.5f, yA);
-    upper.lineTo (0.5f, 0.5f);
-    upper.lineTo (xR, 0.5f);
-    upper.lineTo (xR, yA);
-
-    juce::Path lower;
-    lower.startNewSubPath (0.0f, yB);
-    lower.lineTo (0.5f, yE);
-    lower.lineTo (xR, yE);
-    lower.lineTo (xR, yB);
 
     g.setColour (box.findColour (juce::ComboBox::outlineColourId));
-    g.strokePath (upper, stroke (1.0f));
-    g.strokePath (lower, stroke (1.0f));
+    g.strokePath (upperBracket (w, h), stroke (1.0f));
+    g.strokePath (lowerBracket (w, h, LowerBracketStart::edge), stroke (1.0f));
 
     const auto bx = static_cast<float> (arrowX);
     const auto by = static_cast<float> (arrowY);

@@ -1,6 +1,8 @@
 #include "ui/FilledButton.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/ControlDrawing.h"
+#include "ui/UiScale.h"
 
 FilledButton::FilledButton (const juce::String& caption, VelnorParameterFloat* scale)
     : FilledButton (caption, nullptr, 0, scale, true)
@@ -28,33 +30,13 @@ void FilledButton::paintBackground (juce::Graphics& g, juce::Component& c, float
 
 juce::Font FilledButton::makeFont (juce::Component& c, float size, const VelnorParameterFloat* scale)
 {
-    return c.getLookAndFeel().getAlertWindowFont().withHeight (size * (scale != nullptr ? scale->get() : 1.0f));
+    return c.getLookAndFeel().getAlertWindowFont().withHeight (size * UiScale::factor (scale));
 }
 
 juce::Path FilledButton::makeBracketPath (int width, int height)
 {
-    const auto w = static_cast<float> (width);
-    const auto h = static_cast<float> (height);
-    const auto yA = std::floor (0.25f * h) + 0.5f;
-    const auto yB = std::floor (0.75f * h) + 0.5f;
-    const auto xR = std::floor (w - 1.0f) + 0.5f;
-    const auto yE = std::floor (h - 1.0f) + 0.5f;
-
-    juce::Path path;
-    path.startNewSubPath (0.5f, yA);
-    path.lineTo (0.5f, 0.5f);
-    path.lineTo (xR, 0.5f);
-    path.lineTo (xR, yA);
-    path.startNewSubPath (0.5f, yB);
-    path.lineTo (0.5f, yE);
-    path.lineTo (xR, yE);
-    path.lineTo (xR, yB);
-    return path;
-}
-
-void FilledButton::strokeBrackets (juce::Graphics& g, const juce::Path& path)
-{
-    g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    return ControlDrawing::bracketPair (static_cast<float> (width), static_cast<float> (height),
+                                        ControlDrawing::LowerBracketStart::pixelCentre);
 }
 
 void FilledButton::paintContent (juce::Graphics& g)
@@ -122,6 +104,6 @@ void FilledButton::paintButton (juce::Graphics& g, bool, bool isDown)
     if (outline)
     {
         g.setColour (bracket);
-        strokeBrackets (g, brackets);
+        g.strokePath (brackets, ControlDrawing::stroke (1.0f));
     }
 }

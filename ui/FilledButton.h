@@ -29,7 +29,6 @@ public:
     static void paintBackground (juce::Graphics& g, juce::Component& c, float backgroundAlpha);
     static juce::Font makeFont (juce::Component& c, float fontSize, const VelnorParameterFloat* uiScale);
     static juce::Path makeBracketPath (int width, int height);
-    static void strokeBrackets (juce::Graphics& g, const juce::Path& path);
 
     bool selected = false;
     VelnorParameterFloat* uiScale = nullptr;

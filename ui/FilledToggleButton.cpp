@@ -1,6 +1,7 @@
 #include "ui/FilledToggleButton.h"
 
 #include "processor/VelnorParameter.h"
+#include "ui/ControlDrawing.h"
 #include "ui/FilledButton.h"
 
 FilledToggleButton::FilledToggleButton (VelnorParameter* param, ManagedTimerSource* timerSource, VelnorParameterFloat* scale)
@@ -31,5 +32,5 @@ void FilledToggleButton::paintButton (juce::Graphics& g, bool, bool)
     g.setColour (findColour (juce::ToggleButton::textColourId));
     g.drawFittedText (offText.isNotEmpty() ? offText : getButtonText(), getLocalBounds(), juce::Justification::centred, 1, FilledButton::minimumTextScale);
     g.setColour (highlighted ? highlight : findColour (juce::ToggleButton::tickColourId));
-    FilledButton::strokeBrackets (g, brackets);
+    g.strokePath (brackets, ControlDrawing::stroke (1.0f));
 }

@@ -1,6 +1,7 @@
 #include "ui/LabelKnob.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/ControlDrawing.h"
 #include "ui/VelnorColourIds.h"
 #include "ui/VelnorContext.h"
 
@@ -161,12 +162,12 @@ void LabelKnob::drawKnob (juce::Graphics& g, float, float, float width, float he
     const auto editing = valueLabel.isBeingEdited();
     g.setColour (editing ? findColour (juce::Slider::textBoxTextColourId)
                          : withAlphaTimes (findColour (VelnorColourIds::backgroundColourId), panelAlpha));
-    g.fillRect (juce::Rectangle<float> (std::floor (cx - W / 2.0f) + 0.5f, 0.5f, W, H));
+    g.fillRect (juce::Rectangle<float> (ControlDrawing::pixelCentre (cx - W / 2.0f), 0.5f, W, H));
 
     const auto highlighted = isParameterHighlighted();
     const auto sliderBackground = findColour (juce::Slider::backgroundColourId);
     const auto trackBase = highlighted ? getHighlightColour() : findColour (juce::Slider::textBoxTextColourId);
-    const juce::PathStrokeType stroke (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    const auto stroke = ControlDrawing::stroke (1.0f);
 
     g.setColour (trackBase.interpolatedWith (sliderBackground, 0.75f));
     g.strokePath (track, stroke);

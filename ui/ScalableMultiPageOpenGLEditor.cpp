@@ -9,6 +9,7 @@
 #include "ui/ParameterControl.h"
 #include "ui/SharedTooltipWindow.h"
 #include "ui/SyncErrorOverlay.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorLookAndFeel.h"
 #include "ui/VelnorResizableCornerComponent.h"
 
@@ -115,7 +116,7 @@ const juce::Displays::Display* ScalableMultiPageOpenGLEditor::findDisplay (const
 float ScalableMultiPageOpenGLEditor::getMaximumScale (juce::Rectangle<int> userArea)
 {
     const auto byWidth = static_cast<float> (userArea.getWidth()) / defaultBaseWidth;
-    const auto byHeight = static_cast<float> (static_cast<int> (0.85 * userArea.getHeight())) / defaultBaseHeight;
+    const auto byHeight = static_cast<float> (static_cast<int> (maxHeightShare * userArea.getHeight())) / defaultBaseHeight;
     return juce::jmin (byWidth, byHeight);
 }
 
@@ -141,7 +142,7 @@ juce::Rectangle<int> ScalableMultiPageOpenGLEditor::getUserArea() const
 
 float ScalableMultiPageOpenGLEditor::getCurrentScale() const
 {
-    return velnorProcessor.uiscale != nullptr ? velnorProcessor.uiscale->get() : 1.0f;
+    return UiScale::factor (velnorProcessor.uiscale);
 }
 
 int ScalableMultiPageOpenGLEditor::getNavigationBarHeight() const noexcept
@@ -170,7 +171,7 @@ void ScalableMultiPageOpenGLEditor::resized()
         // Without a display the parameter's range is the only limit.
         if (userArea.isEmpty())
             userArea = { 0, 0, static_cast<int> (baseWidth * scaleRange.getEnd()),
-                         static_cast<int> (baseHeight * scaleRange.getEnd() / 0.85f) + 1 };
+                         static_cast<int> (baseHeight * scaleRange.getEnd() / static_cast<float> (maxHeightShare)) + 1 };
 
         constrainer.setMinimumSize (static_cast<int> (baseWidth * scaleRange.getStart()),
                                     static_cast<int> (baseHeight * scaleRange.getStart()));
@@ -178,7 +179,7 @@ void ScalableMultiPageOpenGLEditor::resized()
         constrainer.setMaximumWidth (juce::jmax (constrainer.getMinimumWidth(),
                                                  static_cast<int> (juce::jmin (baseWidth * scaleRange.getEnd(), static_cast<float> (userArea.getWidth())))));
         constrainer.setMaximumHeight (juce::jmax (constrainer.getMinimumHeight(),
-                                                  static_cast<int> (juce::jmin (0.85f * static_cast<float> (userArea.getHeight()), baseHeight * scaleRange.getEnd()))));
+                                                  static_cast<int> (juce::jmin (static_cast<float> (maxHeightShare) * static_cast<float> (userArea.getHeight()), baseHeight * scaleRange.getEnd()))));
         constrainer.setFixedAspectRatio (static_cast<double> (baseWidth) / static_cast<double> (baseHeight));
 
         auto scale = static_cast<float> (w) / baseWidth;

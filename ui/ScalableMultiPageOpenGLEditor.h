@@ -33,6 +33,8 @@ public:
     static constexpr float defaultBaseHeight = 817.0f;
     static constexpr int resizeCornerSize = 26;
     static constexpr int tooltipDelayMs = 1400;
+    // The editor never grows taller than this share of the display's usable height.
+    static constexpr double maxHeightShare = 0.85;
 
     // Takes ownership of the look and feel built for it on the processor's "uiscale".
     ScalableMultiPageOpenGLEditor (VelnorAudioProcessor& processor, std::unique_ptr<VelnorLookAndFeel> lookAndFeel);

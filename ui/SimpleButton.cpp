@@ -1,6 +1,8 @@
 #include "ui/SimpleButton.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/ControlDrawing.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 SimpleButton::SimpleButton (const juce::String& buttonText, VelnorParameterFloat* scale)
@@ -12,7 +14,7 @@ SimpleButton::SimpleButton (const juce::String& buttonText, VelnorParameterFloat
 
 void SimpleButton::paintButton (juce::Graphics& g, bool, bool)
 {
-    const auto scale = uiScale != nullptr ? uiScale->get() : 1.0f;
+    const auto scale = UiScale::factor (uiScale);
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
@@ -36,5 +38,5 @@ void SimpleButton::paintButton (juce::Graphics& g, bool, bool)
     brackets.lineTo (0.0f, h - k);
 
     g.setColour (findColour (VelnorColourIds::accentColourId));
-    g.strokePath (brackets, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (brackets, ControlDrawing::stroke (2.0f));
 }

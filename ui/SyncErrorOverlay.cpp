@@ -1,6 +1,7 @@
 #include "ui/SyncErrorOverlay.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 namespace
@@ -49,7 +50,7 @@ juce::String readTextTail (const juce::File& file, int maxCharacters)
 } // namespace
 
 SyncErrorOverlay::SyncErrorOverlay (VelnorParameterFloat* scale)
-    : uiScale (scale),
+    : ModalBox (scale, 480, 300, false),
       title ("TITLE", "PRESET INSTALL PROBLEM", scale),
       copyButton ("COPY DETAILS", scale),
       okButton ("OK", scale)
@@ -61,11 +62,6 @@ SyncErrorOverlay::SyncErrorOverlay (VelnorParameterFloat* scale)
     addAndMakeVisible (okButton);
     copyButton.onClick = [this] { copyDetails(); };
     okButton.onClick = [this] { dismiss(); };
-}
-
-float SyncErrorOverlay::getScale() const
-{
-    return uiScale != nullptr ? uiScale->get() : 1.0f;
 }
 
 juce::String SyncErrorOverlay::getFailureKey (const SyncOutcome& failure)
@@ -141,15 +137,15 @@ void SyncErrorOverlay::dismiss()
 
 void SyncErrorOverlay::resized()
 {
-    const auto s = getScale();
-    const auto scaled = [s] (float length) { return static_cast<int> (length * s); };
+    const auto s = UiScale::factor (uiScale);
+    const auto scaled = [s] (float length) { return UiScale::px (length, s); };
 
-    const auto w = scaled (480.0f);
-    const auto h = scaled (300.0f);
-    boxBounds = { getWidth() / 2 - w / 2, getHeight() / 2 - h / 2, w, h };
+    boxBounds = boxArea();
+    const auto w = boxBounds.getWidth();
+    const auto h = boxBounds.getHeight();
 
     const auto pad = scaled (24.0f);
-    titleBounds = { boxBounds.getX(), boxBounds.getY(), w, juce::jmax (0, pad) };
+    titleBounds = boxBounds.withHeight (titleBandHeight());
     title.setBounds (titleBounds);
 
     auto textHeight = juce::jmax (0, h - 2 * pad);
@@ -169,17 +165,10 @@ void SyncErrorOverlay::resized()
 
 void SyncErrorOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xcc000000));
+    ModalBox::paint (g);
 
     const auto foreground = findColour (VelnorColourIds::foregroundColourId);
-    const auto background = findColour (VelnorColourIds::backgroundColourId);
-
-    g.setColour (background);
-    g.fillRect (boxBounds);
-    g.setColour (background.interpolatedWith (foreground, 0.2f));
-    g.fillRect (titleBounds);
-
-    const auto s = getScale();
+    const auto s = UiScale::factor (uiScale);
     g.setColour (foreground);
     g.setFont (getLookAndFeel().getAlertWindowFont().withHeight (13.0f * s));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/SyncOutcome.h"
+#include "ui/ModalBox.h"
 #include "ui/SimpleButton.h"
 #include "ui/VelnorLabel.h"
 
@@ -14,7 +15,7 @@ class VelnorParameterFloat;
 // for the failure code, the support code, where it failed, and two buttons. "COPY DETAILS"
 // puts a plain-text report on the clipboard; "OK" hides the overlay and runs onAcknowledge.
 // While visible it takes every mouse press over the editor. Message thread.
-class SyncErrorOverlay : public juce::Component
+class SyncErrorOverlay : public ModalBox
 {
 public:
     explicit SyncErrorOverlay (VelnorParameterFloat* uiScale);
@@ -53,9 +54,6 @@ public:
     static constexpr int maxLogTailCharacters = 4000;
 
 private:
-    float getScale() const;
-
-    VelnorParameterFloat* uiScale = nullptr;    // null means a scale of 1
     VelnorLabel title;
     SimpleButton copyButton;
     SimpleButton okButton;

@@ -2,6 +2,7 @@
 
 #include "dsp/DisplayChannelDB.h"
 #include "processor/VelnorParameterFloat.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -33,12 +34,12 @@ TickMeter::~TickMeter()
 
 float TickMeter::getScale() const noexcept
 {
-    return uiScale != nullptr ? uiScale->get() : 1.0f;
+    return UiScale::factor (uiScale);
 }
 
 float TickMeter::findDisplayScale() const
 {
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
     return display != nullptr ? juce::jmax (1.0f, static_cast<float> (display->scale)) : 1.0f;
 }
 
@@ -61,6 +62,7 @@ void TickMeter::addChannel (DisplayChannelDB* ring, int column, int kind)
     channel->readout->setBorderSize ({ 0, 0, 0, 0 });
     channel->readout->setInterceptsMouseClicks (false, false);
     addAndMakeVisible (*channel->readout);
+    updateReadout (*channel);
     channels.push_back (std::move (channel));
 }
 
@@ -224,13 +226,13 @@ void TickMeter::lookAndFeelChanged()
 
     if (getWidth() > 0 && getHeight() > 0)
         renderImages (juce::jmax (1, static_cast<int> ((static_cast<float> (getWidth()) - 20.0f * getScale()) / static_cast<float> (juce::jmax (1, numColumns)))));
+
+    for (auto& channel : channels)
+        updateReadout (*channel);
 }
 
 void TickMeter::paint (juce::Graphics& g)
 {
-    if (std::abs (findDisplayScale() - displayScale) > 0.01f)
-        resized();
-
     const float s = getScale();
     const float d = displayScale;
     const int h = getHeight();
@@ -250,20 +252,15 @@ void TickMeter::paint (juce::Graphics& g)
     for (std::size_t i = 0; i < channels.size(); ++i)
     {
         auto& channel = *channels[i];
-        const auto* ring = getSource (static_cast<int> (i));
-        if (ring == nullptr)
+        if (getSource (static_cast<int> (i)) == nullptr)
             continue;
 
-        const int writeIndex = ring->getWriteIndex();
-        channel.current = channel.kind == 1 ? getMeanSince (*ring, writeIndex, &channel.readIndex)
-                                            : getMaximumSince (*ring, writeIndex, &channel.readIndex);
-        channel.hold = juce::jmax (channel.hold, channel.current);
-        const int position = levelToPosition (channel.current, channel.clipped);
+        // The clip flag was set when the level was read; paint only draws.
+        bool clippedNow = false;
+        const int position = levelToPosition (channel.current, clippedNow);
 
         const float x0 = static_cast<float> (channel.column * columnWidth) + (layout == 0 ? 20.0f * s : 0.0f);
         const int ix0 = static_cast<int> (x0);
-        float shown = 0.0f;
-        juce::String text;
 
         if (channel.kind == 0)
         {
@@ -278,9 +275,6 @@ void TickMeter::paint (juce::Graphics& g)
                 g.drawLine (x0, static_cast<float> (t[0]) - 1.5f, std::trunc (x0 + static_cast<float> (columnWidth)) + 0.5f,
                             static_cast<float> (t[0]) - 1.5f, 1.0f);
             }
-
-            shown = std::floor (channel.hold * 10.0f + 0.5f) / 10.0f;
-            text = channel.hold <= -80.0f ? juce::String (juce::CharPointer_UTF8 ("-\xe2\x88\x9e")) : juce::String (shown, 1);
         }
         else
         {
@@ -288,18 +282,56 @@ void TickMeter::paint (juce::Graphics& g)
             const int x = static_cast<int> (x0 + (layout == 0 ? static_cast<float> (barGap) * s : 0.0f) + static_cast<float> (rmsInset) * s);
             g.drawImage (rmsBarImage, x, y, rmsBarWidth, h - y, 0, rows (y),
                          juce::roundToInt (static_cast<float> (rmsBarWidth) * d), rows (h) - rows (y));
-
-            shown = static_cast<float> (juce::roundToInt (channel.current));
-            text = channel.current <= -65.0f ? juce::String (juce::CharPointer_UTF8 ("-\xe2\x88\x9e")) : juce::String (juce::roundToInt (channel.current));
         }
-
-        channel.readout->setColour (juce::Label::textColourId, shown >= 0.0f ? meterColour1 : foregroundColour);
-        channel.readout->setText (text, juce::dontSendNotification);
     }
+}
+
+void TickMeter::readLevels()
+{
+    for (std::size_t i = 0; i < channels.size(); ++i)
+    {
+        auto& channel = *channels[i];
+        const auto* ring = getSource (static_cast<int> (i));
+        if (ring == nullptr)
+            continue;
+
+        const int writeIndex = ring->getWriteIndex();
+        channel.current = channel.kind == 1 ? getMeanSince (*ring, writeIndex, &channel.readIndex)
+                                            : getMaximumSince (*ring, writeIndex, &channel.readIndex);
+        channel.hold = juce::jmax (channel.hold, channel.current);
+        levelToPosition (channel.current, channel.clipped);
+        updateReadout (channel);
+    }
+}
+
+void TickMeter::updateReadout (MeterChannel& channel)
+{
+    const juce::String minusInfinity (juce::CharPointer_UTF8 ("-\xe2\x88\x9e"));
+    float shown = 0.0f;
+    juce::String text;
+
+    if (channel.kind == 0)
+    {
+        shown = std::floor (channel.hold * 10.0f + 0.5f) / 10.0f;
+        text = channel.hold <= -80.0f ? minusInfinity : juce::String (shown, 1);
+    }
+    else
+    {
+        shown = static_cast<float> (juce::roundToInt (channel.current));
+        text = channel.current <= -65.0f ? minusInfinity : juce::String (juce::roundToInt (channel.current));
+    }
+
+    channel.readout->setColour (juce::Label::textColourId, shown >= 0.0f ? meterColour1 : foregroundColour);
+    channel.readout->setText (text, juce::dontSendNotification);
 }
 
 void TickMeter::managedTimerCallback()
 {
+    // Moved to a display of another density: the cached images are made again first.
+    if (std::abs (findDisplayScale() - displayScale) > 0.01f)
+        resized();
+
+    readLevels();
     repaint();
 }
 
@@ -316,6 +348,7 @@ void TickMeter::mouseDown (const juce::MouseEvent& e)
             channel.readIndex = ring->getWriteIndex();
         channel.current = floorDb;
         channel.hold = floorDb;
+        updateReadout (channel);
     }
     repaint();
 }

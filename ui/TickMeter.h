@@ -12,7 +12,8 @@
 class VelnorParameterFloat;
 
 // A level meter strip: a dB scale and one column per audio channel with a peak bar, an
-// RMS bar and two readouts. Reads its rings and repaints on every managed-timer tick.
+// RMS bar and two readouts. Reads its rings and repaints on every managed-timer tick;
+// painting only draws what the last tick read.
 class TickMeter : public MeterDisplayBase,
                   public ManagedTimer
 {
@@ -60,6 +61,9 @@ private:
     void computeTickPositions();
     void renderImages (int columnWidthForImages);
     void renderBar (juce::Image& image, bool lit, int c);
+    // Drains the rings into the channels' levels, holds and clip flags (timer only).
+    void readLevels();
+    void updateReadout (MeterChannel& channel);
 
     int tickCount = 8;
     int scaleWidth = 20;

@@ -1,9 +1,7 @@
 #include "ui/VelnorComboBox.h"
 
 #include "processor/VelnorParameterChoice.h"
-#include "ui/FilledButton.h"
-
-#include <cmath>
+#include "ui/ControlDrawing.h"
 
 VelnorComboBox::VelnorComboBox (VelnorParameterChoice* parameterToControl, ManagedTimerSource* timerSourceToUse)
     : juce::ComboBox (parameterToControl->getName (256)),
@@ -72,25 +70,11 @@ void VelnorComboBox::paint (juce::Graphics& g)
         return;
 
     g.setColour (parameter->highlightColour);
-    FilledButton::strokeBrackets (g, makeHighlightPath (getWidth(), getHeight()));
+    g.strokePath (makeHighlightPath (getWidth(), getHeight()), ControlDrawing::stroke (1.0f));
 }
 
 juce::Path VelnorComboBox::makeHighlightPath (int width, int height)
 {
-    const auto onPixel = [] (float v) { return std::floor (v) + 0.5f; };
-    const float right = onPixel (static_cast<float> (width - 1));
-    const float upper = onPixel (static_cast<float> (height) / 4.0f);
-    const float lower = onPixel (3.0f * static_cast<float> (height) / 4.0f);
-    const float bottom = onPixel (static_cast<float> (height - 1));
-
-    juce::Path path;
-    path.startNewSubPath (0.5f, upper);
-    path.lineTo (0.5f, 0.5f);
-    path.lineTo (right, 0.5f);
-    path.lineTo (right, upper);
-    path.startNewSubPath (0.0f, lower);
-    path.lineTo (0.5f, bottom);
-    path.lineTo (right, bottom);
-    path.lineTo (right, lower);
-    return path;
+    return ControlDrawing::bracketPair (static_cast<float> (width), static_cast<float> (height),
+                                        ControlDrawing::LowerBracketStart::edge);
 }

@@ -1,6 +1,8 @@
 #include "ui/VelnorExitButton.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/ControlDrawing.h"
+#include "ui/UiScale.h"
 
 VelnorExitButton::VelnorExitButton (int insetInLineWidthsToUse, VelnorParameterFloat* uiScaleParameter)
     : juce::Button ("EXIT"), insetInLineWidths (insetInLineWidthsToUse), uiScale (uiScaleParameter)
@@ -9,7 +11,7 @@ VelnorExitButton::VelnorExitButton (int insetInLineWidthsToUse, VelnorParameterF
 
 juce::Rectangle<int> VelnorExitButton::getCrossSquare() const
 {
-    const auto lineUnit = 2.0f * (uiScale != nullptr ? uiScale->get() : 1.0f);
+    const auto lineUnit = 2.0f * UiScale::factor (uiScale);
     const auto inset = static_cast<float> (insetInLineWidths) * lineUnit;
     const auto w = getWidth();
     const auto h = getHeight();
@@ -27,6 +29,5 @@ void VelnorExitButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHi
     cross.lineTo (square.getTopLeft());
 
     g.setColour (findColour (juce::ToggleButton::textColourId));
-    g.strokePath (cross, juce::PathStrokeType (shouldDrawButtonAsHighlighted ? 1.5f : 1.0f,
-                                               juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (cross, ControlDrawing::stroke (shouldDrawButtonAsHighlighted ? 1.5f : 1.0f));
 }

@@ -1,6 +1,7 @@
 #include "ui/VelnorLabel.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/UiScale.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ VelnorLabel::~VelnorLabel()
 
 float VelnorLabel::getScaleFactor() const noexcept
 {
-    return uiScale != nullptr ? uiScale->get() : 1.0f;
+    return UiScale::factor (uiScale);
 }
 
 float VelnorLabel::getAlphaFactor() const

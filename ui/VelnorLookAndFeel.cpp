@@ -3,6 +3,7 @@
 #include "processor/VelnorParameterFloat.h"
 #include "ui/ControlDrawing.h"
 #include "ui/EmbeddedFonts.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 #include "ui/VelnorComboBoxLabel.h"
 
@@ -138,7 +139,7 @@ juce::Font VelnorLookAndFeel::getEmbeddedFont (const juce::String& typefaceName,
 
 float VelnorLookAndFeel::getUiScale() const noexcept
 {
-    return uiScale != nullptr ? uiScale->get() : 1.0f;
+    return UiScale::factor (uiScale);
 }
 
 void VelnorLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,
@@ -170,7 +171,7 @@ void VelnorLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     const auto top = pixelCentre (yo);
     const auto bottom = pixelCentre (yo + s - 1.0f);
     const auto right = pixelCentre (xo + s - 1.0f);
-    const auto innerRight = std::floor (xo + s) + 0.5f - k;
+    const auto innerRight = ControlDrawing::pixelCentre (xo + s) - k;
 
     juce::Path brackets;
     brackets.startNewSubPath (left + k - 1.0f, top);

@@ -1,6 +1,8 @@
 #include "ui/VelnorPathButton.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/ControlDrawing.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 VelnorPathButton::VelnorPathButton (const juce::Path& shapeToShow, int marginToUse, VelnorParameterFloat* uiScaleParameter)
@@ -10,7 +12,7 @@ VelnorPathButton::VelnorPathButton (const juce::Path& shapeToShow, int marginToU
 
 void VelnorPathButton::resized()
 {
-    const auto scale = uiScale != nullptr ? uiScale->get() : 1.0f;
+    const auto scale = UiScale::factor (uiScale);
     const auto p = static_cast<int> (static_cast<float> (margin) * scale);
     const auto innerWidth = getWidth() - 2 * p;
     const auto innerHeight = getHeight() - 2 * p;
@@ -38,11 +40,11 @@ void VelnorClosedPathButton::paintButton (juce::Graphics& g, bool, bool)
     g.setColour (findColour (selected ? VelnorColourIds::accentColourId : VelnorColourIds::backgroundColourId));
     g.fillPath (path);
     g.setColour (findColour (selected ? VelnorColourIds::accentColourId : VelnorColourIds::textColourId));
-    g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (path, ControlDrawing::stroke (1.0f));
 }
 
 void VelnorOpenPathButton::paintButton (juce::Graphics& g, bool, bool)
 {
     g.setColour (findColour (VelnorColourIds::textColourId));
-    g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
+    g.strokePath (path, ControlDrawing::stroke (1.0f, juce::PathStrokeType::rounded));
 }

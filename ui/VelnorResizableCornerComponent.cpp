@@ -1,5 +1,6 @@
 #include "ui/VelnorResizableCornerComponent.h"
 
+#include "ui/ControlDrawing.h"
 #include "ui/VelnorColourIds.h"
 
 VelnorResizableCornerComponent::VelnorResizableCornerComponent (juce::Component* componentToResize,
@@ -37,5 +38,5 @@ void VelnorResizableCornerComponent::paint (juce::Graphics& g)
         return;
 
     g.setColour (findColour (VelnorColourIds::accentColourId));
-    g.strokePath (path, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (path, ControlDrawing::stroke (1.0f));
 }

@@ -1,6 +1,7 @@
 #include "ui/VelnorTextEditor.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 VelnorTextEditor::VelnorTextEditor (VelnorParameterFloat* scale)
@@ -22,7 +23,7 @@ VelnorTextEditor::~VelnorTextEditor()
 
 void VelnorTextEditor::applyScaledFont()
 {
-    const auto scale = uiScale != nullptr ? uiScale->get() : 1.0f;
+    const auto scale = UiScale::factor (uiScale);
     const auto font = getFont().withHeight (fontHeight * scale);
     setFont (font);
     applyFontToAllText (font);

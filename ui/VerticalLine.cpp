@@ -1,5 +1,6 @@
 #include "ui/VerticalLine.h"
 
+#include "ui/ControlDrawing.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -8,7 +9,7 @@ void VerticalLine::paint (juce::Graphics& g)
 {
     g.setColour (findColour (VelnorColourIds::foregroundColourId)
                      .interpolatedWith (findColour (VelnorColourIds::backgroundColourId), shade));
-    const auto x = std::floor (static_cast<float> (getWidth()) / 2.0f) + 0.5f;
+    const auto x = ControlDrawing::pixelCentre (static_cast<float> (getWidth()) / 2.0f);
     g.drawLine (x, 0.5f, x, static_cast<float> (getHeight()) + 0.5f, 1.0f);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/VerticalVelnorSlider.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/ControlDrawing.h"
 #include "ui/LabelTextWidth.h"
 #include "ui/VelnorColourIds.h"
 #include "ui/VelnorContext.h"
@@ -140,7 +141,7 @@ void VerticalVelnorSlider::paint (juce::Graphics& g)
     const auto h = static_cast<float> (getHeight());
     const auto th = thumbHeight;
     const auto cx = w / 2.0f;
-    const auto X = std::floor (cx) + 0.5f;
+    const auto X = ControlDrawing::pixelCentre (cx);
     const auto yv = getThumbCentreY (getValue());
     const auto d = h > 0.0f ? (h - th) * yv / h : 0.0f;
 
@@ -157,13 +158,13 @@ void VerticalVelnorSlider::paint (juce::Graphics& g)
 
     g.setColour (withAlphaTimes (findColour (juce::Slider::textBoxTextColourId)
                                      .interpolatedWith (findColour (juce::Slider::backgroundColourId), 0.75f), alpha));
-    g.drawLine (X, std::floor (th / 2.0f) + 0.5f, X, std::floor (d) + 0.5f, 1.0f);
+    g.drawLine (X, ControlDrawing::pixelCentre (th / 2.0f), X, ControlDrawing::pixelCentre (d), 1.0f);
 
     juce::Path valueLine;
-    valueLine.startNewSubPath (X, std::floor (h - th / 2.0f) + 0.5f);
-    valueLine.lineTo (X, std::floor (th + d) + 0.5f);
+    valueLine.startNewSubPath (X, ControlDrawing::pixelCentre (h - th / 2.0f));
+    valueLine.lineTo (X, ControlDrawing::pixelCentre (th + d));
     g.setColour (withAlphaTimes (findColour (juce::Slider::trackColourId), alpha));
-    g.strokePath (valueLine, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (valueLine, ControlDrawing::stroke (1.0f));
 
     drawThumb (g, 0.0f, 0.0f, w, h, yv);
 }
@@ -193,5 +194,5 @@ void VerticalVelnorSlider::drawThumb (juce::Graphics& g, float, float, float, fl
 
     g.setColour (isParameterHighlighted() ? getHighlightColour()
                                           : withAlphaTimes (findColour (juce::Slider::thumbColourId), alpha));
-    g.strokePath (brackets, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (brackets, ControlDrawing::stroke (1.0f));
 }

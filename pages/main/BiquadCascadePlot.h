@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ControlDrawing.h"
 #include "ui/VelnorColourIds.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -127,7 +128,7 @@ public:
     T minFrequency = T (20);
     T maxFrequency = T (20000);
     bool fillUnderCurve = true;
-    juce::PathStrokeType strokeType { 1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
+    juce::PathStrokeType strokeType = ControlDrawing::stroke (1.0f);
     T numerators[N][3];
     T denominators[N][3];
     std::vector<std::complex<T>> zInverse, zInverseSquared, response;

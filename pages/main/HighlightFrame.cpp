@@ -1,5 +1,6 @@
 #include "pages/main/HighlightFrame.h"
 
+#include "ui/ControlDrawing.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ void paint (juce::Graphics& g, juce::Component& owner, float phase)
 
     const auto pattern = dashPattern (L, phase);
     juce::Path dashed;
-    juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+    ControlDrawing::stroke (2.0f)
         .createDashedStroke (dashed, frame, pattern.data(), 4);
 
     g.setColour (owner.findColour (VelnorColourIds::accentColourId).withAlpha (static_cast<juce::uint8> (0xBF)));

@@ -2,6 +2,7 @@
 
 #include "pages/main/OrbiskGridTables.h"
 #include "processor/VelnorParameterFloat.h"
+#include "ui/ControlDrawing.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -542,7 +543,7 @@ void OrbiskDelayComponent::paint (juce::Graphics& g)
 
     const float k = 1.5f - 0.5f * std::sqrt (highlightPop);
     g.setColour (highlightColour.withAlpha (highlightFade));
-    g.strokePath (ringPath, juce::PathStrokeType (1.0f),
+    g.strokePath (ringPath, ControlDrawing::stroke (1.0f),
                   juce::AffineTransform::rotation (highlightPhase).scaled (k).translated (highlightPoint));
 }
 

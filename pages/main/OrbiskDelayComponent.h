@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/main/ScaledSize.h"
+#include "ui/UiScale.h"
 #include "ui/ManagedTimer.h"
 #include "ui/VelnorContext.h"
 

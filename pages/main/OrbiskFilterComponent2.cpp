@@ -1,6 +1,6 @@
 #include "pages/main/OrbiskFilterComponent2.h"
 
-#include "pages/main/ScaledSize.h"
+#include "ui/UiScale.h"
 #include "processor/VelnorParameterChoice.h"
 #include "processor/VelnorParameterOrderedListFloat.h"
 #include "ui/VelnorColourIds.h"
@@ -143,8 +143,8 @@ float OrbiskFilterComponent2::octaveSpan() const
     return std::log2 (range.end / range.start);
 }
 
-int OrbiskFilterComponent2::margin() const { return scaled (6, uiScale); }
-int OrbiskFilterComponent2::handleSize() const { return scaled (10, uiScale); }
+int OrbiskFilterComponent2::margin() const { return UiScale::px (6, uiScale); }
+int OrbiskFilterComponent2::handleSize() const { return UiScale::px (10, uiScale); }
 
 juce::Rectangle<int> OrbiskFilterComponent2::innerArea() const
 {

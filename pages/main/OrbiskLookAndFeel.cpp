@@ -1,5 +1,6 @@
 #include "pages/main/OrbiskLookAndFeel.h"
 
+#include "ui/ControlDrawing.h"
 #include "ui/VelnorComboBox.h"
 #include "ui/VelnorComboBoxLabel.h"
 #include "ui/VelnorLabel.h"
@@ -8,9 +9,9 @@
 
 namespace
 {
-float pixelCentre (float v) { return std::floor (v) + 0.5f; }
+using ControlDrawing::pixelCentre;
 
-const juce::PathStrokeType hairline (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+const auto hairline = ControlDrawing::stroke (1.0f);
 } // namespace
 
 OrbiskLookAndFeel::~OrbiskLookAndFeel() = default;
@@ -64,7 +65,7 @@ void OrbiskLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, 
 
     g.setColour (box.findColour (juce::ComboBox::arrowColourId));
     g.strokePath (makeComboBoxChevron (buttonX, buttonY, buttonW, buttonH),
-                  juce::PathStrokeType (0.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+                  ControlDrawing::stroke (0.5f));
 }
 
 juce::Font OrbiskLookAndFeel::getComboBoxFont (juce::ComboBox& box)

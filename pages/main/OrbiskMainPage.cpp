@@ -5,6 +5,7 @@
 #include "processor/VelnorParameterBool.h"
 #include "processor/VelnorParameterChoice.h"
 #include "processor/VelnorParameterFloat.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 #include "ui/VelnorLookAndFeel.h"
 
@@ -740,7 +741,7 @@ void OrbiskMainPage::lookAndFeelChanged()
 //==============================================================================
 void OrbiskMainPage::resized()
 {
-    const float s = uiScale != nullptr ? uiScale->get() : 1.0f;
+    const float s = UiScale::factor (uiScale);
     const auto L = OrbiskMainPageLayout::compute (getWidth(), getHeight(), layoutSizes, s);
 
     inputLabel.setBounds (L.inputLabel);

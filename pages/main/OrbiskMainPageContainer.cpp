@@ -4,6 +4,7 @@
 #include "processor/VelnorParameterBool.h"
 #include "processor/VelnorParameterFloat.h"
 #include "ui/ManagedOpenGLRenderer.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ const char* const OrbiskMainPageContainer::padlockSvg = R"(<svg xmlns="http://ww
 
 namespace
 {
-float scaleOf (const VelnorParameterFloat* uiScale) { return uiScale != nullptr ? uiScale->get() : 1.0f; }
 
 struct LockSwitch
 {
@@ -45,7 +45,7 @@ void OrbiskMainPageContainer::SVGImage::paint (juce::Graphics& g)
     if (drawable == nullptr)
         return;
 
-    const auto colour = findColour (0x1006501);
+    const auto colour = findColour (juce::ToggleButton::textColourId);
     g.setColour (colour);
     // Working from the previous colour lets the glyph follow every later scheme switch.
     if (drawable->replaceColour (currentColour, colour))
@@ -81,7 +81,7 @@ OrbiskMainPageContainer::NavComponent::NavComponent (OrbiskProcessor& p, Managed
 
 void OrbiskMainPageContainer::NavComponent::resized()
 {
-    const float s = scaleOf (processor.uiscale);
+    const float s = UiScale::factor (processor.uiscale);
     const int h = getHeight();
     const int m = static_cast<int> ((static_cast<float> (h) - 20.0f * s) * 0.5f);
     const int y = std::clamp (m, 0, h);
@@ -159,7 +159,7 @@ void OrbiskMainPageContainer::lookAndFeelChanged()
 
 void OrbiskMainPageContainer::resized()
 {
-    const int a = static_cast<int> (5.0f * scaleOf (processor.uiscale));
+    const int a = static_cast<int> (5.0f * UiScale::factor (processor.uiscale));
     const int w = getWidth();
     const int h = getHeight();
     const int x = std::min (a, w);

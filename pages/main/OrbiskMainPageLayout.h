@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/main/ScaledSize.h"
+#include "ui/UiScale.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -31,7 +31,7 @@ struct OrbiskMainPageLayout
     // A length at scale 1 times the scale, in single precision, truncated towards zero.
     static int scaled (int base, float uiScale) noexcept
     {
-        return static_cast<int> (static_cast<float> (base) * uiScale);
+        return UiScale::px (static_cast<float> (base), uiScale);
     }
 
     // The page's table of fixed lengths: baseSizes, each following the "uiscale" parameter.

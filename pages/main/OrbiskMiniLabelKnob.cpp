@@ -1,6 +1,7 @@
 #include "pages/main/OrbiskMiniLabelKnob.h"
 
 #include "processor/VelnorParameterFloat.h"
+#include "ui/ControlDrawing.h"
 
 OrbiskMiniLabelKnob::OrbiskMiniLabelKnob (juce::RangedAudioParameter* parameterToControl, ManagedTimerSource* timerSourceToUse,
                                           VelnorParameterFloat* uiScaleParameter, bool showName)
@@ -41,7 +42,7 @@ void OrbiskMiniLabelKnob::paint (juce::Graphics& g)
 
     const auto outline = makeOutline (w, h);
     const bool highlighted = isParameterHighlighted();
-    const juce::PathStrokeType stroke (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    const auto stroke = ControlDrawing::stroke (1.0f);
 
     const auto outlineBase = highlighted ? getHighlightColour() : findColour (juce::Slider::textBoxTextColourId);
     g.setColour (withAlphaTimes (outlineBase.interpolatedWith (findColour (juce::Slider::backgroundColourId), 0.75f), alpha));

@@ -4,6 +4,7 @@
 #include "presets/VelnorPresetManager.h"
 #include "processor/OrbiskProcessor.h"
 #include "processor/VelnorParameterFloat.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 #include "OrbiskBinaryData.h"
@@ -12,16 +13,10 @@
 
 namespace
 {
-float scaleOf (const VelnorParameterFloat* uiScale)
-{
-    return uiScale != nullptr ? uiScale->get() : 1.0f;
-}
+using UiScale::px;
 
-// A length at scale 1 times the scale, truncated; never negative.
-int sized (float length, float s)
-{
-    return std::max (0, static_cast<int> (length * s));
-}
+// Section titles stand a little back from the rows they head.
+constexpr float headerAlpha = 0.85f;
 
 using Rect = juce::Rectangle<int>;
 
@@ -49,8 +44,8 @@ struct SectionFrame
 SectionFrame layoutHeader (juce::Component& section, VelnorSectionHeader& header, float s)
 {
     const int w = section.getWidth();
-    const int inset = sized (16.0f, s);
-    header.setBounds (inset, 0, std::max (0, w - 2 * inset), sized (20.0f, s));
+    const int inset = px (16.0f, s);
+    header.setBounds (inset, 0, std::max (0, w - 2 * inset), px (20.0f, s));
     const int c = std::max (0, static_cast<int> ((static_cast<float> (w) - 400.0f * s) * 0.5f));
     const int columnWidth = std::max (0, w - 2 * c);
     return { Rect (c, 0, columnWidth, section.getHeight()), header.getHeight() };
@@ -66,24 +61,14 @@ void placeRow (Rect row, juce::Component& leftItem, juce::Component& rightItem, 
 
 //==============================================================================
 OrbiskSettingsPage::NavComponent::NavComponent (VelnorParameterFloat* scale)
-    : title ("SETTINGS", "SETTINGS", scale), exitButton (2, scale), uiScale (scale)
+    : PageNavigationStrip ("SETTINGS", scale, nullptr, nullptr)
 {
-    title.setJustificationType (juce::Justification::centred);
-    addAndMakeVisible (title);
-    addAndMakeVisible (exitButton);
 }
 
-void OrbiskSettingsPage::NavComponent::resized()
+// The settings strip truncates the margin off the width as one float.
+int OrbiskSettingsPage::NavComponent::rightEdge() const
 {
-    const float s = scaleOf (uiScale);
-    const int w = getWidth();
-    const int h = getHeight();
-    const int b = static_cast<int> ((static_cast<float> (h) - 18.0f * s) * 0.5f);
-    const int y = std::min (b, h);
-    const int height = std::max (0, h - y - std::min (h - y, b));
-    title.setBounds (0, y, w, height);
-    const int exitWidth = sized (18.0f, s);
-    exitButton.setBounds (static_cast<int> (static_cast<float> (w) - 4.0f * s) - exitWidth, y, exitWidth, height);
+    return static_cast<int> (static_cast<float> (getWidth()) - 4.0f * UiScale::factor (uiScale));
 }
 
 //==============================================================================
@@ -102,7 +87,7 @@ OrbiskSettingsPage::InfoSection::InfoSection (OrbiskProcessor& p, VelnorParamete
       processor (p),
       uiScale (scale)
 {
-    header.setAlpha (0.85f);
+    header.setAlpha (headerAlpha);
     addAndMakeVisible (header);
     addAndMakeVisible (*wordmark);
     makeLeftLabel (installedLabel, *this);
@@ -187,19 +172,19 @@ void OrbiskSettingsPage::InfoSection::updateVersionText()
 
 void OrbiskSettingsPage::InfoSection::resized()
 {
-    const float s = scaleOf (uiScale);
+    const float s = UiScale::factor (uiScale);
     const auto frame = layoutHeader (*this, header, s);
     auto area = Rect (0, 0, getWidth(), getHeight());
     cutTop (area, frame.headerHeight);
-    cutTop (area, sized (10.0f, s));
+    cutTop (area, px (10.0f, s));
 
     const int w = getWidth();
     const int markX = std::max (0, static_cast<int> ((static_cast<float> (w) - 150.0f * s) * 0.5f));
-    const auto markRow = cutTop (area, sized (40.0f, s));
+    const auto markRow = cutTop (area, px (40.0f, s));
     wordmark->setBounds (std::min (markX, w), markRow.getY(), std::max (0, w - 2 * markX), markRow.getHeight());
-    cutTop (area, sized (10.0f, s));
+    cutTop (area, px (10.0f, s));
 
-    const int rightWidth = std::min (frame.column.getWidth(), sized (130.0f, s));
+    const int rightWidth = std::min (frame.column.getWidth(), px (130.0f, s));
     const std::pair<juce::Component*, juce::Component*> rows[] {
         { &installedLabel, &versionLabel },
         { &statusLabel, &updateButton },
@@ -210,9 +195,9 @@ void OrbiskSettingsPage::InfoSection::resized()
     for (const auto& [leftItem, rightItem] : rows)
     {
         if (! first)
-            cutTop (area, sized (10.0f, s));
+            cutTop (area, px (10.0f, s));
         first = false;
-        const auto row = cutTop (area, sized (20.0f, s));
+        const auto row = cutTop (area, px (20.0f, s));
         placeRow ({ frame.column.getX(), row.getY(), frame.column.getWidth(), row.getHeight() }, *leftItem, *rightItem, rightWidth);
     }
 }
@@ -228,7 +213,7 @@ OrbiskSettingsPage::GraphicsSection::GraphicsSection (OrbiskProcessor& p, Manage
       schemeBox (p.colorscheme, timerSource),
       uiScale (scale)
 {
-    header.setAlpha (0.85f);
+    header.setAlpha (headerAlpha);
     addAndMakeVisible (header);
 
     for (auto* toggle : { &metersToggle, &openGLToggle })
@@ -254,12 +239,12 @@ OrbiskSettingsPage::GraphicsSection::GraphicsSection (OrbiskProcessor& p, Manage
 
 void OrbiskSettingsPage::GraphicsSection::resized()
 {
-    const float s = scaleOf (uiScale);
+    const float s = UiScale::factor (uiScale);
     const auto frame = layoutHeader (*this, header, s);
     auto area = Rect (0, 0, getWidth(), getHeight());
     cutTop (area, frame.headerHeight);
 
-    const int slotWidth = std::min (frame.column.getWidth(), sized (130.0f, s));
+    const int slotWidth = std::min (frame.column.getWidth(), px (130.0f, s));
     const std::pair<juce::Component*, juce::Component*> rows[] {
         { &metersLabel, &metersToggle },
         { &openGLLabel, &openGLToggle },
@@ -267,12 +252,12 @@ void OrbiskSettingsPage::GraphicsSection::resized()
     };
     for (const auto& [leftItem, rightItem] : rows)
     {
-        cutTop (area, sized (16.0f, s));
-        const auto band = cutTop (area, sized (20.0f, s));
+        cutTop (area, px (16.0f, s));
+        const auto band = cutTop (area, px (20.0f, s));
         Rect row (frame.column.getX(), band.getY(), frame.column.getWidth(), band.getHeight());
         leftItem->setBounds (row);
-        rightItem->setBounds (row.removeFromRight (slotWidth).withSizeKeepingCentre (std::min (slotWidth, sized (130.0f, s)),
-                                                                                     sized (20.0f, s)));
+        rightItem->setBounds (row.removeFromRight (slotWidth).withSizeKeepingCentre (std::min (slotWidth, px (130.0f, s)),
+                                                                                     px (20.0f, s)));
     }
 }
 
@@ -285,7 +270,7 @@ OrbiskSettingsPage::PresetsSection::PresetsSection (VelnorParameterFloat* scale)
       saveButton ("SAVE", scale),
       uiScale (scale)
 {
-    header.setAlpha (0.85f);
+    header.setAlpha (headerAlpha);
     addAndMakeVisible (header);
     makeLeftLabel (folderLabel, *this);
     makeButton (revealButton, *this);
@@ -295,20 +280,20 @@ OrbiskSettingsPage::PresetsSection::PresetsSection (VelnorParameterFloat* scale)
 
 void OrbiskSettingsPage::PresetsSection::resized()
 {
-    const float s = scaleOf (uiScale);
+    const float s = UiScale::factor (uiScale);
     const auto frame = layoutHeader (*this, header, s);
     auto area = Rect (0, 0, getWidth(), getHeight());
     cutTop (area, frame.headerHeight);
 
-    const int rightWidth = std::min (frame.column.getWidth(), sized (130.0f, s));
+    const int rightWidth = std::min (frame.column.getWidth(), px (130.0f, s));
     const std::pair<juce::Component*, juce::Component*> rows[] {
         { &folderLabel, &revealButton },
         { &defaultLabel, &saveButton },
     };
     for (const auto& [leftItem, rightItem] : rows)
     {
-        cutTop (area, sized (16.0f, s));
-        const auto band = cutTop (area, sized (20.0f, s));
+        cutTop (area, px (16.0f, s));
+        const auto band = cutTop (area, px (20.0f, s));
         placeRow ({ frame.column.getX(), band.getY(), frame.column.getWidth(), band.getHeight() }, *leftItem, *rightItem, rightWidth);
     }
 }
@@ -353,15 +338,15 @@ void OrbiskSettingsPage::resized()
     if (w <= 0 || h <= 0)
         return;
 
-    const float s = scaleOf (uiScale);
+    const float s = UiScale::factor (uiScale);
     Rect area (0, 0, w, h);
     cutTop (area, std::min (16, h));
-    cutTop (area, sized (12.0f, s));
-    info.setBounds (cutTop (area, sized (230.0f, s)));
-    cutTop (area, sized (24.0f, s));
-    graphics.setBounds (cutTop (area, sized (180.0f, s)));
-    cutTop (area, sized (24.0f, s));
-    presets.setBounds (cutTop (area, sized (108.0f, s)));
+    cutTop (area, px (12.0f, s));
+    info.setBounds (cutTop (area, px (230.0f, s)));
+    cutTop (area, px (24.0f, s));
+    graphics.setBounds (cutTop (area, px (180.0f, s)));
+    cutTop (area, px (24.0f, s));
+    presets.setBounds (cutTop (area, px (108.0f, s)));
 }
 
 void OrbiskSettingsPage::buttonClicked (juce::Button* button)

@@ -2,6 +2,7 @@
 
 #include "ui/FilledButton.h"
 #include "ui/FilledToggleButton.h"
+#include "ui/PageNavigationStrip.h"
 #include "ui/VelnorComboBox.h"
 #include "ui/VelnorExitButton.h"
 #include "ui/VelnorLabel.h"
@@ -25,18 +26,14 @@ public:
     OrbiskSettingsPage (OrbiskProcessor& processor, ManagedTimerSource* timerSource);
     ~OrbiskSettingsPage() override;
 
-    class NavComponent : public VelnorPage::NavigationComponent
+    class NavComponent : public PageNavigationStrip
     {
     public:
         explicit NavComponent (VelnorParameterFloat* uiScale);
         int getPreferredWidth() override { return -1; }
-        void resized() override;
 
-        VelnorLabel title;
-        VelnorExitButton exitButton;
-
-    private:
-        VelnorParameterFloat* uiScale;
+    protected:
+        int rightEdge() const override;
     };
 
     class InfoSection : public juce::Component,

@@ -1,5 +1,6 @@
 #include "pages/main/SectionButton.h"
 
+#include "ui/ControlDrawing.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -8,8 +9,8 @@ SectionButton::~SectionButton() = default;
 
 juce::Path SectionButton::makeBrackets (float w, float h)
 {
-    const float wb = std::floor (w - 0.5f) + 0.5f;
-    const float hb = std::floor (h - 0.5f) + 0.5f;
+    const float wb = ControlDrawing::pixelCentre (w - 0.5f);
+    const float hb = ControlDrawing::pixelCentre (h - 0.5f);
     juce::Path brackets;
     brackets.startNewSubPath (0.25f * w, 0.5f);
     brackets.lineTo (0.5f, 0.5f);
@@ -31,12 +32,12 @@ void SectionButton::paintButton (juce::Graphics& g, bool, bool)
     g.fillRect (getLocalBounds());
 
     g.setColour (findColour (VelnorColourIds::accentColourId).withAlpha (static_cast<juce::uint8> (0x80)));
-    g.strokePath (makeBrackets (w, h), juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.strokePath (makeBrackets (w, h), ControlDrawing::stroke (1.0f));
 
     if (getToggleState())
     {
         const float D = 0.35f * juce::jmin (w, h);
-        g.setColour (findColour (0x1006501));
+        g.setColour (findColour (juce::ToggleButton::textColourId));
         g.fillEllipse ((w - D) / 2.0f, (h - D) / 2.0f, D, D);
     }
 }

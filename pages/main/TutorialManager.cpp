@@ -1,5 +1,6 @@
 #include "pages/main/TutorialManager.h"
 
+#include "ui/ControlDrawing.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -39,7 +40,7 @@ void TutorialManager::StyledCheckbox::paint (juce::Graphics& g)
         tick.startNewSubPath (c.x - 3.5f, c.y);
         tick.lineTo (box.getX() + 4.95f, box.getY() + 9.5f);
         tick.lineTo (box.getX() + 9.5f, box.getY() + 2.5f);
-        g.strokePath (tick, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath (tick, ControlDrawing::stroke (1.5f));
     }
 
     const int x = side + juce::jmin (5, W - side);
@@ -124,7 +125,7 @@ void TutorialManager::Bubble::paint (juce::Graphics& g)
     g.setColour (findColour (VelnorColourIds::backgroundColourId).withAlpha (static_cast<juce::uint8> (0xe6)));
     g.fillPath (shape);
     g.setColour (findColour (VelnorColourIds::foregroundColourId).withAlpha (static_cast<juce::uint8> (0xe6)));
-    g.strokePath (shape, juce::PathStrokeType (1.0f));
+    g.strokePath (shape, ControlDrawing::stroke (1.0f));
 
     juce::AttributedString attributed (text);
     attributed.setFont (juce::Font (bubbleFontHeight));

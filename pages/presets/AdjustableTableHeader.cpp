@@ -1,7 +1,8 @@
 #include "pages/presets/AdjustableTableHeader.h"
 
-#include "pages/presets/PresetBrowserScale.h"
+#include "ui/ControlDrawing.h"
 #include "ui/LabelTextWidth.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -46,7 +47,7 @@ void VelnorSortLabel::paint (juce::Graphics& g)
     else
     {
         g.setColour (findColour (VelnorColourIds::textColourId));
-        g.strokePath (fittedIcon, juce::PathStrokeType (1.0f));
+        g.strokePath (fittedIcon, ControlDrawing::stroke (1.0f));
     }
 
     if (iconOnly)
@@ -61,10 +62,10 @@ void VelnorSortLabel::paint (juce::Graphics& g)
         const auto w = getWidth();
         const auto h = getHeight();
         const auto textWidth = getLabelTextWidth (*this);
-        const auto x = static_cast<float> (PresetBrowserScale::px (4.0f, s) + (textWidth + w) / 2);
-        const auto q = static_cast<float> (PresetBrowserScale::px (14.0f, s));
-        const auto seven = PresetBrowserScale::px (7.0f, s);
-        const auto one = PresetBrowserScale::px (1.0f, s);
+        const auto x = static_cast<float> (UiScale::px (4.0f, s) + (textWidth + w) / 2);
+        const auto q = static_cast<float> (UiScale::px (14.0f, s));
+        const auto seven = UiScale::px (7.0f, s);
+        const auto one = UiScale::px (1.0f, s);
         const auto top = static_cast<float> ((h - seven) / 2 + one);
         const auto bottom = static_cast<float> ((h + seven) / 2 + one);
 
@@ -94,7 +95,7 @@ AdjustableTableHeader::AdjustableTableHeader (const std::vector<ColumnSpec>& spe
 
 float AdjustableTableHeader::getScale() const
 {
-    return PresetBrowserScale::get (uiScale);
+    return UiScale::factor (uiScale);
 }
 
 int AdjustableTableHeader::findDivider (int x) const

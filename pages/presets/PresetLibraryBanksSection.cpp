@@ -1,8 +1,8 @@
 #include "pages/presets/PresetLibraryBanksSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/PresetManagerAccess.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -89,7 +89,7 @@ PresetLibraryBanksSection::BankComponent::BankComponent (PresetLibraryBanksSecti
 juce::Rectangle<int> PresetLibraryBanksSection::BankComponent::getLabelStrip() const
 {
     const auto h = getHeight();
-    const auto l = juce::jmin (h, PresetBrowserScale::px (16.0f, uiScale));
+    const auto l = juce::jmin (h, UiScale::px (16.0f, uiScale));
     return { 0, h - l, getWidth(), l };
 }
 
@@ -199,7 +199,7 @@ PresetLibraryBanksSection::Layout PresetLibraryBanksSection::computeLayout (int 
     if (W <= 0 || H <= 0)
         return layout;
 
-    const auto M = PresetBrowserScale::px (16.0f, s);
+    const auto M = UiScale::px (16.0f, s);
     const auto w = juce::jmax (0, W - 2 * M);
     const auto h = juce::jmax (0, H - 2 * M);
     const auto T = static_cast<int> (juce::jmin (150.0f * s, static_cast<float> (h) * 0.46511626f));
@@ -275,7 +275,7 @@ void PresetLibraryBanksSection::resized()
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
 
-    const auto layout = computeLayout (getWidth(), getHeight(), PresetBrowserScale::get (uiScale),
+    const auto layout = computeLayout (getWidth(), getHeight(), UiScale::factor (uiScale),
                                        static_cast<int> (tiles.size()) - 1);
     if (! tiles.empty())
         tiles.front()->setBounds (layout.allBanks);

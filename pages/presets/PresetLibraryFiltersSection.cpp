@@ -1,11 +1,11 @@
 #include "pages/presets/PresetLibraryFiltersSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/TagsSummary.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 PresetLibraryFiltersSection::PresetLibraryFiltersSection (VelnorParameterFloat* scale)
     : uiScale (scale),
@@ -36,7 +36,7 @@ void PresetLibraryFiltersSection::paint (juce::Graphics& g)
 
 void PresetLibraryFiltersSection::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth(), H = getHeight();
     const auto rowH = px (22, s), M = px (16, s);
 

@@ -1,6 +1,5 @@
 #include "pages/presets/PresetLibraryPage.h"
 
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/PresetImporter.h"
 #include "pages/presets/PresetLibraryBanksSection.h"
 #include "pages/presets/PresetLibraryFiltersSection.h"
@@ -11,12 +10,13 @@
 #include "pages/presets/PresetSaver.h"
 #include "processor/VelnorAudioProcessor.h"
 #include "processor/VelnorParameterBool.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
 #include <unordered_set>
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 namespace
 {
@@ -34,11 +34,10 @@ void showValue (VelnorLabel& label, const juce::String& value)
 
 //==============================================================================
 PresetLibraryPage::NavComponent::NavComponent (VelnorParameterFloat* scale, ManagedTimerSource& timerSource, VelnorParameterBool* active)
-    : uiScale (scale),
+    : PageNavigationStrip ({}, scale, active, &timerSource),
       importButton ("IMPORT", scale),
       rescanButton ("RESCAN", scale),
-      scanningLabel ("scanning", "scanning", scale),
-      exitButton (2, scale)
+      scanningLabel ("scanning", "scanning", scale)
 {
     importButton.backgroundAlpha = 0.0f;
     rescanButton.backgroundAlpha = 0.0f;
@@ -47,40 +46,15 @@ PresetLibraryPage::NavComponent::NavComponent (VelnorParameterFloat* scale, Mana
     addAndMakeVisible (importButton);
     addAndMakeVisible (rescanButton);
     addAndMakeVisible (scanningLabel);
-
-    if (active != nullptr)
-    {
-        activeButton = std::make_unique<FilledToggleButton> (active, &timerSource, scale);
-        activeButton->setName ("Active");
-        activeButton->setButtonText ("ACTIVE");
-        activeButton->setTooltip ("Bypasses All Plug-in Processing");
-        activeButton->backgroundAlpha = 0.0f;
-        addAndMakeVisible (*activeButton);
-    }
-
-    addAndMakeVisible (exitButton);
 }
 
 void PresetLibraryPage::NavComponent::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
-    const auto W = getWidth(), H = getHeight();
-    const auto m = static_cast<int> ((static_cast<float> (H) - 18.0f * s) * 0.5f);
-    const auto top = m;
-    const auto h = juce::jmax (0, H - 2 * m);
+    const auto s = UiScale::factor (uiScale);
+    const auto row = centredRow();
+    const auto top = row.top, h = row.height;
 
-    auto right = W - px (4, s);
-    right -= px (18, s);
-    exitButton.setBounds (right, top, px (18, s), h);
-    right -= px (8, s);
-
-    if (activeButton != nullptr)
-    {
-        right -= px (50, s);
-        activeButton->setBounds (right, top, px (50, s), h);
-        right -= px (8, s);
-    }
-
+    auto right = placeRightEnd (rightEdge(), row) - px (8, s);
     scanningLabel.setBounds (0, top, juce::jmax (0, right), h);
     right -= px (50, s);
     rescanButton.setBounds (right, top, px (50, s), h);
@@ -200,7 +174,7 @@ void PresetLibraryPage::resized()
     if (W <= 0 || H <= 0)
         return;
 
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto strip = 76.0f * s;
     const auto S = static_cast<int> (strip);
     const auto upper = H / 2 - S;

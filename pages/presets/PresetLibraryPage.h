@@ -7,6 +7,7 @@
 #include "presets/VelnorPresetManager.h"
 #include "ui/FilledButton.h"
 #include "ui/FilledToggleButton.h"
+#include "ui/PageNavigationStrip.h"
 #include "ui/VelnorExitButton.h"
 #include "ui/VelnorLabel.h"
 #include "ui/VelnorPage.h"
@@ -155,7 +156,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetLibraryPage)
 };
 
-class PresetLibraryPage::NavComponent : public VelnorPage::NavigationComponent
+class PresetLibraryPage::NavComponent : public PageNavigationStrip
 {
 public:
     NavComponent (VelnorParameterFloat* uiScale, ManagedTimerSource& timerSource, VelnorParameterBool* active);
@@ -163,10 +164,7 @@ public:
     int getPreferredWidth() override { return 240; }
     void resized() override;
 
-    VelnorParameterFloat* const uiScale;
     FilledButton importButton;
     FilledButton rescanButton;
     VelnorLabel scanningLabel;
-    std::unique_ptr<FilledToggleButton> activeButton;
-    VelnorExitButton exitButton;
 };

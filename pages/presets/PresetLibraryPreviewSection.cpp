@@ -1,9 +1,9 @@
 #include "pages/presets/PresetLibraryPreviewSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
+#include "ui/UiScale.h"
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 PresetLibraryPreviewSection::PresetLibraryPreviewSection (std::unique_ptr<VelnorPage> page, VelnorParameterFloat* scale)
     : PresetPreviewPane (std::move (page), scale),
@@ -20,7 +20,7 @@ void PresetLibraryPreviewSection::resized()
     if (pageSize.x <= 0 || pageSize.y <= 0)
         return;
 
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto l = computeLayout (getWidth(), getHeight(), pageSize.x, pageSize.y, s, 16.0f, 32.0f);
     auto y = layOutCommonRows (l, s) + px (24, s) + px (20, s);
 

@@ -1,10 +1,10 @@
 #include "pages/presets/PresetLibraryResultsSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 std::vector<AdjustableTableHeader::ColumnSpec> PresetLibraryResultsSection::makeColumns (const std::vector<int>& widths)
 {
@@ -52,7 +52,7 @@ void PresetLibraryResultsSection::applyColumnWidthsToRows()
 
 void PresetLibraryResultsSection::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth(), H = getHeight();
 
     viewport.setScrollBarThickness (px (10, s));

@@ -1,9 +1,9 @@
 #include "pages/presets/PresetLibrarySearchSection.h"
 
-#include "pages/presets/PresetBrowserScale.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 void PresetLibrarySearchSection::Connector::paint (juce::Graphics& g)
 {
@@ -27,7 +27,7 @@ void PresetLibrarySearchSection::paint (juce::Graphics& g)
 
 void PresetLibrarySearchSection::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth(), H = getHeight();
     const auto M = px (16, s);
     const auto I = juce::jmax (W - 2 * M, 0);

@@ -1,11 +1,11 @@
 #include "pages/presets/PresetPreviewPane.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
+#include "ui/UiScale.h"
 #include "pages/presets/TagsSummary.h"
 #include "ui/VelnorColourIds.h"
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 PresetPreviewPane::Layout PresetPreviewPane::computeLayout (int W, int H, int pw, int ph, float s, float topMargin, float bottomMargin)
 {

@@ -1,11 +1,11 @@
 #include "pages/presets/PresetSaveAsSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
+#include "ui/UiScale.h"
 #include "pages/presets/TagsSummary.h"
 #include "ui/VelnorColourIds.h"
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 PresetSaveAsSection::PresetSaveAsSection (VelnorParameterFloat* scale)
     : uiScale (scale),
@@ -36,7 +36,7 @@ void PresetSaveAsSection::paint (juce::Graphics& g)
 
 void PresetSaveAsSection::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth(), H = getHeight();
     const auto m = px (16, s);
 

@@ -1,11 +1,11 @@
 #include "pages/presets/PresetSaveDetailsSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/TagsSummary.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 namespace
 {
@@ -335,7 +335,7 @@ void PresetSaveDetailsSection::buttonClicked (juce::Button* button)
 
 void PresetSaveDetailsSection::placeTitle (VelnorLabel& title, juce::Component& icon, int y, int cw)
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto i20 = px (20, s);
     title.setBounds (0, y, cw, i20);
     const auto tw = measureScaledLabel (title, s);
@@ -344,7 +344,7 @@ void PresetSaveDetailsSection::placeTitle (VelnorLabel& title, juce::Component& 
 
 void PresetSaveDetailsSection::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto i8 = px (8, s), i10 = px (10, s), i16 = px (16, s), i20 = px (20, s), i28 = px (28, s), i32 = px (32, s),
                i40 = px (40, s), i60 = px (60, s), i300 = px (300, s);
     const auto W = getWidth(), H = getHeight();

@@ -1,7 +1,6 @@
 #include "pages/presets/PresetSavePage.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/TagsSummary.h"
 #include "pages/presets/PresetManagerAccess.h"
 #include "pages/presets/PresetSaveAsSection.h"
@@ -9,9 +8,10 @@
 #include "pages/presets/PresetSavePreviewSection.h"
 #include "processor/VelnorAudioProcessor.h"
 #include "processor/VelnorParameterBool.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
-using PresetBrowserScale::px;
+using UiScale::px;
 
 namespace
 {
@@ -21,50 +21,13 @@ constexpr const char* overwriteMessage = "A file with this name already exists a
 
 //==============================================================================
 PresetSavePage::NavComponent::NavComponent (VelnorParameterFloat* scale, ManagedTimerSource& timerSource, VelnorParameterBool* active)
-    : uiScale (scale), titleLabel ("SAVE PRESET", "SAVE PRESET", scale), exitButton (2, scale)
+    : PageNavigationStrip ("SAVE PRESET", scale, active, &timerSource)
 {
-    titleLabel.setJustificationType (juce::Justification::centred);
-    addAndMakeVisible (titleLabel);
-    addAndMakeVisible (exitButton);
-
-    if (active != nullptr)
-    {
-        activeToggle = std::make_unique<FilledToggleButton> (active, &timerSource, scale);
-        activeToggle->setName ("Active");
-        activeToggle->setButtonText ("ACTIVE");
-        activeToggle->setTooltip ("Bypasses All Plug-in Processing");
-        activeToggle->backgroundAlpha = 0.0f;
-        addAndMakeVisible (*activeToggle);
-    }
-}
-
-void PresetSavePage::NavComponent::resized()
-{
-    const auto s = PresetBrowserScale::get (uiScale);
-    const auto W = getWidth(), H = getHeight();
-    const auto pad = static_cast<int> ((static_cast<float> (H) - 18.0f * s) * 0.5f);
-    const auto top = juce::jmin (H, pad);
-    const auto h = H - top - juce::jmin (H - top, pad);
-
-    titleLabel.setBounds (0, top, W, h);
-
-    auto right = W - px (4, s);
-    const auto exitW = juce::jmin (juce::jmax (0, right), px (18, s));
-    right -= exitW;
-    exitButton.setBounds (right, top, exitW, h);
-
-    if (activeToggle != nullptr)
-    {
-        right -= px (8, s);
-        const auto toggleW = juce::jmin (juce::jmax (0, right), px (50, s));
-        right -= toggleW;
-        activeToggle->setBounds (right, top, toggleW, h);
-    }
 }
 
 //==============================================================================
 PresetSavePage::OverwriteAlert::OverwriteAlert (VelnorParameterFloat* scale)
-    : uiScale (scale),
+    : ModalBox (scale, 300, 200, true),
       titleLabel ("TITLE", overwriteTitle, scale),
       messageLabel ("ALERT", overwriteMessage, scale),
       cancelButton ("CANCEL", scale),
@@ -99,27 +62,12 @@ void PresetSavePage::OverwriteAlert::showMessage (const juce::String& title, con
     resized();
 }
 
-void PresetSavePage::OverwriteAlert::paint (juce::Graphics& g)
-{
-    const auto s = PresetBrowserScale::get (uiScale);
-    const auto bw = px (300, s), bh = px (200, s);
-    const auto x0 = getWidth() / 2 - bw / 2, y0 = getHeight() / 2 - bh / 2;
-
-    g.fillAll (juce::Colour (0xcc000000));
-    const auto background = findColour (VelnorColourIds::backgroundColourId);
-    g.setColour (background);
-    g.fillRect (x0, y0, bw, bh);
-    g.setColour (background.interpolatedWith (findColour (VelnorColourIds::foregroundColourId), 0.2f));
-    g.fillRect (x0, y0, bw, juce::jmax (0, px (24, s)));
-    g.setColour (findColour (VelnorColourIds::foregroundColourId));
-    g.drawRect (x0, y0, bw, bh, 1);
-}
-
 void PresetSavePage::OverwriteAlert::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
-    const auto bw = px (300, s), bh = px (200, s);
-    const auto x0 = getWidth() / 2 - bw / 2, y0 = getHeight() / 2 - bh / 2;
+    const auto s = UiScale::factor (uiScale);
+    const auto box = boxArea();
+    const auto bw = box.getWidth(), bh = box.getHeight();
+    const auto x0 = box.getX(), y0 = box.getY();
     const auto i32 = px (32, s);
 
     const auto th = juce::jmin (bh, px (24, s));

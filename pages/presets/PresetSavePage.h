@@ -3,6 +3,8 @@
 #include "pages/presets/PresetSaver.h"
 #include "ui/FilledButton.h"
 #include "ui/FilledToggleButton.h"
+#include "ui/ModalBox.h"
+#include "ui/PageNavigationStrip.h"
 #include "ui/VelnorExitButton.h"
 #include "ui/VelnorLabel.h"
 #include "ui/VelnorPage.h"
@@ -102,26 +104,19 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSavePage)
 };
 
-class PresetSavePage::NavComponent : public VelnorPage::NavigationComponent
+class PresetSavePage::NavComponent : public PageNavigationStrip
 {
 public:
     NavComponent (VelnorParameterFloat* uiScale, ManagedTimerSource& timerSource, VelnorParameterBool* active);
 
     int getPreferredWidth() override { return -1; }
-    void resized() override;
-
-    VelnorParameterFloat* const uiScale;
-    VelnorLabel titleLabel;
-    VelnorExitButton exitButton;
-    std::unique_ptr<FilledToggleButton> activeToggle;
 };
 
-class PresetSavePage::OverwriteAlert : public juce::Component
+class PresetSavePage::OverwriteAlert : public ModalBox
 {
 public:
     explicit OverwriteAlert (VelnorParameterFloat* uiScale);
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
 
     // Back to the overwrite question, or the failure message with one button.
@@ -129,7 +124,6 @@ public:
     void showMessage (const juce::String& title, const juce::String& message);
     bool isQuestion() const noexcept { return saveButton.isVisible(); }
 
-    VelnorParameterFloat* const uiScale;
     VelnorLabel titleLabel;
     VelnorLabel messageLabel;
     FilledButton cancelButton;

@@ -1,6 +1,6 @@
 #include "pages/presets/PresetSavePreviewSection.h"
 
-#include "pages/presets/PresetBrowserScale.h"
+#include "ui/UiScale.h"
 
 PresetSavePreviewSection::Layout PresetSavePreviewSection::computeLayout (int W, int H, int pw, int ph, float s)
 {
@@ -17,7 +17,7 @@ void PresetSavePreviewSection::resized()
     if (pageSize.x <= 0 || pageSize.y <= 0)
         return;
 
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto l = computeLayout (getWidth(), getHeight(), pageSize.x, pageSize.y, s);
     const auto tagsY = layOutCommonRows (l, s);
 
@@ -25,5 +25,5 @@ void PresetSavePreviewSection::resized()
     descriptionView.setVisible (descriptionView.getText().isNotEmpty());
     websiteLink.setVisible (! websiteLink.url.isEmpty());
 
-    fitColumn (l, tagsY + PresetBrowserScale::px (24, s));
+    fitColumn (l, tagsY + UiScale::px (24, s));
 }

@@ -1,8 +1,8 @@
 #include "pages/presets/PresetSearchBar.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
 #include "ui/LabelTextWidth.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -32,16 +32,16 @@ PresetSearchBar::Filter::Filter (PresetSearchBar* ownerBar, const juce::Path& ic
 int PresetSearchBar::Filter::getPreferredWidth()
 {
     return static_cast<int> (static_cast<float> (getLabelTextWidth (label))
-                             + 18.0f * PresetBrowserScale::get (uiScale));
+                             + 18.0f * UiScale::factor (uiScale));
 }
 
 void PresetSearchBar::Filter::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto s = PresetBrowserScale::get (uiScale);
-    const auto i = juce::jmin (w, PresetBrowserScale::px (16.0f, s));
-    const auto g = juce::jmin (w - i, PresetBrowserScale::px (2.0f, s));
+    const auto s = UiScale::factor (uiScale);
+    const auto i = juce::jmin (w, UiScale::px (16.0f, s));
+    const auto g = juce::jmin (w - i, UiScale::px (2.0f, s));
     icon.setBounds (0, 0, i, h);
     label.setBounds (i + g, 0, w - i - g, h);
 }
@@ -203,12 +203,12 @@ void PresetSearchBar::lookAndFeelChanged()
 
 void PresetSearchBar::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth();
     const auto H = getHeight();
-    const auto m = PresetBrowserScale::px (6.0f, s);
-    const auto G = PresetBrowserScale::px (16.0f, s);
-    const auto B = PresetBrowserScale::px (12.0f, s);
+    const auto m = UiScale::px (6.0f, s);
+    const auto G = UiScale::px (16.0f, s);
+    const auto B = UiScale::px (12.0f, s);
 
     auto avail = juce::jmax (0, W - 2 * m);
     auto x = m;
@@ -252,7 +252,7 @@ void PresetSearchBar::resized()
     searchIcon.setBounds (x, 0, i, H);
     searchEditor.setBounds (x + i, 0, avail - i, H);
 
-    const auto top = PresetBrowserScale::px (3.0f, s);
+    const auto top = UiScale::px (3.0f, s);
     if (searchEditor.getLeftIndent() != 0 || searchEditor.getTopIndent() != top)
     {
         searchEditor.setIndents (0, top);
@@ -265,10 +265,10 @@ void PresetSearchBar::resized()
 
 void PresetSearchBar::paint (juce::Graphics& g)
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth();
     const auto H = getHeight();
-    const auto r = PresetBrowserScale::px (5.0f, s);
+    const auto r = UiScale::px (5.0f, s);
     const auto accent = findColour (VelnorColourIds::accentColourId);
     const bool anyOpen = banksOpen || filtersOpen;
     const auto lineAlpha = static_cast<juce::uint8> (anyOpen ? 0x80 : 0xff);
@@ -276,8 +276,8 @@ void PresetSearchBar::paint (juce::Graphics& g)
 
     g.fillAll (findColour (VelnorColourIds::backgroundColourId));
 
-    const auto d = bankChip != nullptr ? searchIcon.getX() - PresetBrowserScale::px (8.0f, s) : 0;
-    const auto e = ! filterChips.empty() ? PresetBrowserScale::px (8.0f, s) + clearTextButton.getRight() : W;
+    const auto d = bankChip != nullptr ? searchIcon.getX() - UiScale::px (8.0f, s) : 0;
+    const auto e = ! filterChips.empty() ? UiScale::px (8.0f, s) + clearTextButton.getRight() : W;
     const auto mid = H / 2;
 
     auto left = 0;

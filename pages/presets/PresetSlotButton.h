@@ -32,6 +32,6 @@ public:
     bool slotsIdentical = false;
 };
 
-// The content colour FilledButton sets before paintContent: 0x1006501, the filled look's
+// The content colour FilledButton sets before paintContent: juce::ToggleButton::textColourId, the filled look's
 // content colour while pressed or selected, at half alpha while disabled.
 juce::Colour getFilledButtonContentColour (FilledButton& button);

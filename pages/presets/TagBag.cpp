@@ -1,6 +1,7 @@
 #include "pages/presets/TagBag.h"
 
-#include "pages/presets/PresetBrowserScale.h"
+#include "ui/ControlDrawing.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ void TagBag::TagComponent::mouseUp (const juce::MouseEvent& e)
 
 void TagBag::TagComponent::paint (juce::Graphics& g)
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto w = getWidth();
     const auto h = getHeight();
     const bool enabled = (flags & Tag::enabled) != 0;
@@ -123,7 +124,7 @@ void TagBag::TagComponent::paint (juce::Graphics& g)
         g.setColour (c);
         juce::Path outline;
         outline.addRectangle (rect);
-        g.strokePath (outline, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath (outline, ControlDrawing::stroke (1.0f));
     }
 
     g.setFont (getLookAndFeel().getAlertWindowFont().withHeight (14.0f * s));
@@ -133,7 +134,7 @@ void TagBag::TagComponent::paint (juce::Graphics& g)
     if (removable)
     {
         const auto m = juce::jmin (w, h);
-        const auto i = PresetBrowserScale::px (6.0f, s);
+        const auto i = UiScale::px (6.0f, s);
         const auto a = static_cast<float> (juce::jmax (0, m - 2 * i));
         const auto b = static_cast<float> (juce::jmax (0, h - 2 * i));
         const auto x0 = static_cast<float> (w + i - m);
@@ -270,7 +271,7 @@ void TagBag::resized()
     for (auto* item : items)
         widths.push_back (static_cast<float> (item->getIdealSize().x));
 
-    const auto layout = computeLayout (widths, static_cast<float> (getWidth()), PresetBrowserScale::get (uiScale));
+    const auto layout = computeLayout (widths, static_cast<float> (getWidth()), UiScale::factor (uiScale));
     for (size_t i = 0; i < items.size(); ++i)
         items[i]->setBounds (layout.bounds[i]);
 

@@ -1,7 +1,7 @@
 #include "pages/presets/TagsSummary.h"
 
-#include "pages/presets/PresetBrowserScale.h"
 #include "ui/LabelTextWidth.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorLabel.h"
 
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "processor/VelnorAudioProcessor.h"
 #include "processor/VelnorParameterFloat.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 VelnorNavBar::VelnorNavBar (VelnorAudioProcessor& p, std::unique_ptr<VelnorPage> settingsPage,
@@ -25,7 +26,7 @@ VelnorNavBar::~VelnorNavBar()
 
 float VelnorNavBar::getScale() const noexcept
 {
-    return processor.uiscale != nullptr ? processor.uiscale->get() : 1.0f;
+    return UiScale::factor (processor.uiscale);
 }
 
 void VelnorNavBar::paint (juce::Graphics& g)

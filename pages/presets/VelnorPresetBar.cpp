@@ -1,11 +1,11 @@
 #include "pages/presets/VelnorPresetBar.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/PresetLibraryPage.h"
 #include "pages/presets/PresetManagerAccess.h"
 #include "pages/presets/PresetSavePage.h"
 #include "processor/VelnorAudioProcessor.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 namespace
@@ -224,7 +224,7 @@ void VelnorPresetBar::updateScanStatus()
 
 VelnorPresetBar::Layout VelnorPresetBar::computeLayout (int W, int H, float s)
 {
-    const auto px = [s] (float k) { return PresetBrowserScale::px (k, s); };
+    const auto px = [s] (float k) { return UiScale::px (k, s); };
     const auto m = px (6.0f);
     const auto L = px (240.0f);
     const auto h = px (20.0f);
@@ -266,7 +266,7 @@ VelnorPresetBar::Layout VelnorPresetBar::computeLayout (int W, int H, float s)
 
 void VelnorPresetBar::resized()
 {
-    const auto layout = computeLayout (getWidth(), getHeight(), PresetBrowserScale::get (processor.uiscale));
+    const auto layout = computeLayout (getWidth(), getHeight(), UiScale::factor (processor.uiscale));
     presetList.setBounds (layout.presetList);
     scanStatusLabel.setBounds (layout.presetList);
     undoButton.setBounds (layout.undo);

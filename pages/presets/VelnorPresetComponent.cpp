@@ -1,9 +1,9 @@
 #include "pages/presets/VelnorPresetComponent.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/PresetBrowserText.h"
 #include "presets/VelnorPresetManager.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 VelnorPresetComponent::PresetLabel::PresetLabel (VelnorParameterFloat* scale)
@@ -13,7 +13,7 @@ VelnorPresetComponent::PresetLabel::PresetLabel (VelnorParameterFloat* scale)
 
 void VelnorPresetComponent::PresetLabel::paint (juce::Graphics& g)
 {
-    auto cellFont = getFont().withHeight (15.0f * PresetBrowserScale::get (uiScale));
+    auto cellFont = getFont().withHeight (15.0f * UiScale::factor (uiScale));
     cellFont.setItalic (placeholder);
     const auto colour = findColour (juce::Label::textColourId);
     g.setFont (cellFont);
@@ -91,7 +91,7 @@ void VelnorPresetComponent::lookAndFeelChanged()
 
 void VelnorPresetComponent::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto H = getHeight();
     const auto width = [this] (size_t i) { return i < columnWidths.size() ? columnWidths[i] : 0; };
     const auto px = [s] (int w) { return static_cast<int> (static_cast<float> (w) * s); };

@@ -1,9 +1,9 @@
 #include "pages/presets/VelnorPresetList.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "pages/presets/PresetBrowserScale.h"
 #include "pages/presets/PresetBrowserText.h"
 #include "pages/presets/PresetManagerAccess.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -89,17 +89,17 @@ VelnorPresetList::Item::Item (const juce::String& itemName, bool current, bool f
 
 void VelnorPresetList::Item::getIdealSize (int& idealWidth, int& idealHeight)
 {
-    const auto s = PresetBrowserScale::get (uiScale);
-    idealWidth = PresetBrowserScale::px (240.0f, s);
-    idealHeight = PresetBrowserScale::px (20.0f, s);
+    const auto s = UiScale::factor (uiScale);
+    idealWidth = UiScale::px (240.0f, s);
+    idealHeight = UiScale::px (20.0f, s);
 }
 
 void VelnorPresetList::Item::paint (juce::Graphics& g)
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth();
     const auto H = getHeight();
-    const auto four = PresetBrowserScale::px (4.0f, s);
+    const auto four = UiScale::px (4.0f, s);
     fillItemBackground (g, *this);
     g.setColour (findColour (isCurrent ? VelnorColourIds::accentColourId : VelnorColourIds::foregroundColourId));
     g.setFont (getLookAndFeel().getAlertWindowFont().withHeight (15.0f * s));
@@ -108,10 +108,10 @@ void VelnorPresetList::Item::paint (juce::Graphics& g)
 
 void VelnorPresetList::Item::resized()
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto font = getLookAndFeel().getAlertWindowFont().withHeight (15.0f * s);
     const auto H = getHeight();
-    heartButton.setBounds (PresetBrowserScale::px (4.0f, s) + static_cast<int> (std::ceil (font.getStringWidthFloat (name))),
+    heartButton.setBounds (UiScale::px (4.0f, s) + static_cast<int> (std::ceil (font.getStringWidthFloat (name))),
                            0, juce::jmax (H, 0), H);
 }
 
@@ -128,9 +128,9 @@ VelnorPresetList::SubmenuItem::SubmenuItem (const juce::String& itemName, int pr
 
 void VelnorPresetList::SubmenuItem::getIdealSize (int& idealWidth, int& idealHeight)
 {
-    const auto s = PresetBrowserScale::get (uiScale);
-    idealWidth = PresetBrowserScale::px (240.0f, s);
-    idealHeight = PresetBrowserScale::px (20.0f, s);
+    const auto s = UiScale::factor (uiScale);
+    idealWidth = UiScale::px (240.0f, s);
+    idealHeight = UiScale::px (20.0f, s);
 }
 
 void VelnorPresetList::SubmenuItem::resized()
@@ -140,7 +140,7 @@ void VelnorPresetList::SubmenuItem::resized()
 
 void VelnorPresetList::SubmenuItem::paint (juce::Graphics& g)
 {
-    const auto s = PresetBrowserScale::get (uiScale);
+    const auto s = UiScale::factor (uiScale);
     const auto W = getWidth();
     const auto H = getHeight();
     fillItemBackground (g, *this);
@@ -172,9 +172,9 @@ VelnorPresetList::SeparatorItem::SeparatorItem (VelnorParameterFloat* scale)
 
 void VelnorPresetList::SeparatorItem::getIdealSize (int& idealWidth, int& idealHeight)
 {
-    const auto s = PresetBrowserScale::get (uiScale);
-    idealWidth = PresetBrowserScale::px (240.0f, s);
-    idealHeight = PresetBrowserScale::px (8.0f, s);
+    const auto s = UiScale::factor (uiScale);
+    idealWidth = UiScale::px (240.0f, s);
+    idealHeight = UiScale::px (8.0f, s);
 }
 
 void VelnorPresetList::SeparatorItem::paint (juce::Graphics& g)
@@ -238,7 +238,7 @@ void VelnorPresetList::paint (juce::Graphics& g)
 
 void VelnorPresetList::resized()
 {
-    setFont (getFont().withHeight (15.0f * PresetBrowserScale::get (uiScale)));
+    setFont (getFont().withHeight (15.0f * UiScale::factor (uiScale)));
     const auto H = getHeight();
     favouriteButton.setBounds (4, 0, juce::jmax (H, 0), H);
     modifiedMark.setBounds (4, 0, juce::jmax (H, 0), H);

@@ -99,7 +99,7 @@ TEST (TickMeter, LevelsMapToTicksAndClipAboveZero)
     EXPECT_FALSE (clipped);
 }
 
-TEST (TickMeter, PaintReadsChannelsIntoReadoutsAndClickResetsHolds)
+TEST (TickMeter, TickReadsChannelsIntoReadoutsAndClickResetsHolds)
 {
     ManagedTimerSource timer (100000);
     DisplayChannelDB peak (16), rms (16), silent (16);
@@ -121,6 +121,7 @@ TEST (TickMeter, PaintReadsChannelsIntoReadoutsAndClickResetsHolds)
     // Only pairs written after the channel was added count.
     writePairs (peak, { -6.04f, 0.7f, -20.0f, -90.0f });
     pushLevels (rms, { -12.0f, -12.0f, -12.0f });
+    meter.managedTimerCallback();
     paintToImage (meter);
 
     const auto readout = [&meter] (int i) { return meter.getChannel (i).readout->getText(); };
@@ -134,6 +135,7 @@ TEST (TickMeter, PaintReadsChannelsIntoReadoutsAndClickResetsHolds)
     // Holds persist; the current level follows.
     // The pair before the new ones seeds the read; here it is -90.
     writePairs (peak, { -30.0f, -100.0f });
+    meter.managedTimerCallback();
     paintToImage (meter);
     EXPECT_NEAR (meter.getChannel (0).current, -30.0f, 1.0e-3f);
     EXPECT_EQ (readout (0), "0.7");
@@ -146,10 +148,12 @@ TEST (TickMeter, PaintReadsChannelsIntoReadoutsAndClickResetsHolds)
     EXPECT_FLOAT_EQ (meter.getChannel (0).hold, -144.0f);
 
     writePairs (peak, { -79.96f, -100.0f });
+    meter.managedTimerCallback();
     paintToImage (meter);
     EXPECT_EQ (readout (0), "-80.0");
     meter.mouseDown (makeMouseEvent (meter, 10.0f, 0.0f));
     writePairs (peak, { -80.0f, -100.0f });
+    meter.managedTimerCallback();
     paintToImage (meter);
     EXPECT_EQ (readout (0), juce::String (juce::CharPointer_UTF8 ("-\xe2\x88\x9e")));
 }
@@ -168,9 +172,32 @@ TEST (TickMeter, BarImageShowsLevelAndSchemeColours)
     meter.setBounds (0, 0, 60, 300);
 
     writePairs (peak, { -6.0f });
+    meter.managedTimerCallback();
     const auto image = paintToImage (meter);
     const auto& t = meter.getTickPositions();
     const int x = 20 + 10;
     EXPECT_EQ (image.getPixelAt (x, t[3] + 4).getARGB(), 0xff00ff00u) << "lit below the level";
     EXPECT_EQ (image.getPixelAt (x, t[3] - 4).getARGB(), 0xff202020u) << "unlit above it";
+}
+
+TEST (TickMeter, PaintAloneReadsNothing)
+{
+    ManagedTimerSource timer (100000);
+    DisplayChannelDB peak (16);
+    TickMeter meter (0, &timer, nullptr);
+    meter.addChannel (&peak, 0, 0);
+    meter.setBounds (0, 0, 60, 300);
+    const auto readout = meter.getChannel (0).readout->getText();
+
+    writePairs (peak, { 0.7f });
+    paintToImage (meter);
+    EXPECT_FLOAT_EQ (meter.getChannel (0).current, TickMeter::floorDb) << "levels are read on the timer";
+    EXPECT_FLOAT_EQ (meter.getChannel (0).hold, TickMeter::floorDb);
+    EXPECT_FALSE (meter.getChannel (0).clipped);
+    EXPECT_EQ (meter.getChannel (0).readout->getText(), readout);
+
+    meter.managedTimerCallback();
+    EXPECT_NEAR (meter.getChannel (0).hold, 0.7f, 1.0e-3f);
+    EXPECT_TRUE (meter.getChannel (0).clipped);
+    EXPECT_EQ (meter.getChannel (0).readout->getText(), "0.7");
 }

@@ -106,7 +106,7 @@ TEST_F (MainPageContainerTest, PadlockFollowsEverySchemeSwitch)
         lookAndFeel->setColourScheme (scheme);
         container->sendLookAndFeelChange();
         (void) strip.padlock.createComponentSnapshot (strip.padlock.getLocalBounds());
-        EXPECT_EQ (strip.padlock.currentColour, strip.padlock.findColour (0x1006501)) << scheme;
+        EXPECT_EQ (strip.padlock.currentColour, strip.padlock.findColour (juce::ToggleButton::textColourId)) << scheme;
     }
 }
 

@@ -336,8 +336,8 @@ TEST_F (MainPageTest, LayoutReadsThePagesTableOfLengths)
 // is laid out again: after a resize and after a change of UI scale; the bubble stays put.
 TEST_F (MainPageTest, TutorialWashFollowsThePage)
 {
-    auto& container = makeContainer (false, false);
-    auto& p = container.mainPage;
+    auto& pageContainer = makeContainer (false, false);
+    auto& p = pageContainer.mainPage;
     p.tutorial.start();
     ASSERT_TRUE (p.tutorial.isRunning());
     p.tutorial.showStep (2);
@@ -345,21 +345,21 @@ TEST_F (MainPageTest, TutorialWashFollowsThePage)
     ASSERT_NE (overlay, nullptr);
     const auto bubbleAt = overlay->bubble->getPosition();
 
-    container.setSize (1300, 1000);
+    pageContainer.setSize (1300, 1000);
     EXPECT_EQ (overlay->getBounds(), p.getLocalBounds());
     EXPECT_EQ (p.getChildren().getLast(), overlay);
 
     // A child brought forward later, then a new scale: the wash is laid over it again.
     p.bypassOverlay.toFront (false);
     setScale (1.5f);
-    container.setSize (1500, 1177);
+    pageContainer.setSize (1500, 1177);
     EXPECT_EQ (overlay->getBounds(), p.getLocalBounds());
     EXPECT_EQ (p.getChildren().getLast(), overlay);
     EXPECT_EQ (overlay->bubble->getPosition(), bubbleAt);
 
     // A stopped tour leaves no wash to follow.
     p.tutorial.stop (false);
-    container.setSize (1000, 785);
+    pageContainer.setSize (1000, 785);
     EXPECT_EQ (p.tutorial.overlay, nullptr);
 }
 

@@ -350,7 +350,7 @@ TEST_F (SettingsPageTest, LayoutAtScalesOneAndTwo)
     setScale (1.0f);
     auto& p = makePage();
     p.navComponent.setSize (1000, 32);
-    EXPECT_EQ (p.navComponent.title.getBounds(), juce::Rectangle<int> (0, 7, 1000, 18));
+    EXPECT_EQ (p.navComponent.titleLabel.getBounds(), juce::Rectangle<int> (0, 7, 1000, 18));
     EXPECT_EQ (p.navComponent.exitButton.getBounds(), juce::Rectangle<int> (978, 7, 18, 18));
 
     // A very narrow page never lays out a negative size and keeps the right items inside.

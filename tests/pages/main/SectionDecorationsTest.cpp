@@ -72,7 +72,7 @@ TEST_F (DecorationsTest, SectionSwitchShowsADotOnlyWhileOn)
     button.managedTimerCallback();
     const auto on = paintToImage (button);
     EXPECT_NE (off.getPixelAt (10, 10), on.getPixelAt (10, 10));
-    EXPECT_EQ (on.getPixelAt (10, 10), lookAndFeel->findColour (0x1006501));
+    EXPECT_EQ (on.getPixelAt (10, 10), lookAndFeel->findColour (juce::ToggleButton::textColourId));
 
     // A click toggles inside one gesture.
     HostLog log (*processor);
