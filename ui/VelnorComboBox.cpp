@@ -2,6 +2,7 @@
 
 #include "processor/VelnorParameterChoice.h"
 #include "ui/FilledButton.h"
+#include "ui/ParameterEdit.h"
 
 #include <cmath>
 
@@ -42,18 +43,14 @@ void VelnorComboBox::managedTimerCallback()
 
 void VelnorComboBox::comboBoxChanged (juce::ComboBox*)
 {
-    parameter->beginChangeGesture();
+    // The gesture is sent even when the item is already the parameter's: the pick was an edit.
+    ParameterGesture gesture;
+    gesture.begin ({ parameter });
 
     const auto index = getSelectedId() - 1;
 
     if (index != parameter->getIndex())
-    {
-        const auto value = parameter->convertTo0to1 (static_cast<float> (index));
-        parameter->setValue (value);
-        parameter->sendValueChangedMessageToListeners (value);
-    }
-
-    parameter->endChangeGesture();
+        ParameterEdit::write (*parameter, parameter->convertTo0to1 (static_cast<float> (index)));
 }
 
 void VelnorComboBox::paint (juce::Graphics& g)

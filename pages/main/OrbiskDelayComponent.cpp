@@ -234,24 +234,14 @@ void OrbiskDelayComponent::mouseExit (const juce::MouseEvent&)
         setHovered ({});
 }
 
-void OrbiskDelayComponent::beginGestures (int type, bool begin)
+void OrbiskDelayComponent::beginGestures (int type)
 {
-    auto gesture = [begin] (VelnorParameterFloat* p) { begin ? p->beginChangeGesture() : p->endChangeGesture(); };
-
     if (type == dryStem)
-    {
-        gesture (dryLevel);
-    }
+        dragGesture.begin ({ dryLevel });
     else if (type == firstEchoStem)
-    {
-        gesture (firstEchoTime);
-        gesture (wetLevel);
-    }
+        dragGesture.begin ({ firstEchoTime, wetLevel });
     else if (type == repeatStem)
-    {
-        gesture (repeatEchoTime);
-        gesture (feedback);
-    }
+        dragGesture.begin ({ repeatEchoTime, feedback });
 }
 
 void OrbiskDelayComponent::mouseDown (const juce::MouseEvent& e)
@@ -275,7 +265,7 @@ void OrbiskDelayComponent::mouseDown (const juce::MouseEvent& e)
         return;
 
     dragOffset = q - tipOf (stemAnchors, draggedStem.key());
-    beginGestures (draggedStem.type, true);
+    beginGestures (draggedStem.type);
     notifyHighlight();
     needsRedraw = true;
     repaint();
@@ -283,14 +273,7 @@ void OrbiskDelayComponent::mouseDown (const juce::MouseEvent& e)
 
 void OrbiskDelayComponent::resetStem (const StemRef& stem)
 {
-    auto reset = [] (VelnorParameterFloat* p)
-    {
-        const float value = p->getDefaultValue();
-        p->beginChangeGesture();
-        p->setValue (value);
-        p->sendValueChangedMessageToListeners (value);
-        p->endChangeGesture();
-    };
+    auto reset = [] (VelnorParameterFloat* p) { ParameterEdit::resetToDefault (*p); };
 
     if (stem.type == dryStem)
     {
@@ -372,7 +355,7 @@ void OrbiskDelayComponent::mouseDrag (const juce::MouseEvent& e)
 void OrbiskDelayComponent::mouseUp (const juce::MouseEvent&)
 {
     const auto wasDragging = draggedStem;
-    beginGestures (wasDragging.type, false);
+    dragGesture.end();
     draggedStem = {};
 
     if (wasDragging.isValid())

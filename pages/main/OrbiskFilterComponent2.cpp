@@ -3,6 +3,7 @@
 #include "pages/main/ScaledSize.h"
 #include "processor/VelnorParameterChoice.h"
 #include "processor/VelnorParameterOrderedListFloat.h"
+#include "ui/ParameterEdit.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
@@ -222,13 +223,7 @@ void OrbiskFilterComponent2::mouseDown (const juce::MouseEvent& e)
     {
         for (VelnorParameterFloat* p : { static_cast<VelnorParameterFloat*> (highpassFrequency), static_cast<VelnorParameterFloat*> (lowpassFrequency),
                                          highpassShape, lowpassShape })
-        {
-            const float value = p->getDefaultValue();
-            p->beginChangeGesture();
-            p->setValue (value);
-            p->sendValueChangedMessageToListeners (value);
-            p->endChangeGesture();
-        }
+            ParameterEdit::resetToDefault (*p);
         return;
     }
 
@@ -258,16 +253,10 @@ void OrbiskFilterComponent2::mouseDown (const juce::MouseEvent& e)
         dragOffset = e.position - anchor;
     }
 
-    if (draggedHandles.count (0) != 0)
-    {
-        highpassFrequency->beginChangeGesture();
-        highpassShape->beginChangeGesture();
-    }
-    if (draggedHandles.count (1) != 0)
-    {
-        lowpassFrequency->beginChangeGesture();
-        lowpassShape->beginChangeGesture();
-    }
+    const bool high = draggedHandles.count (0) != 0;
+    const bool low = draggedHandles.count (1) != 0;
+    dragGesture.begin ({ high ? highpassFrequency : nullptr, high ? highpassShape : nullptr,
+                         low ? lowpassFrequency : nullptr, low ? lowpassShape : nullptr });
 
     repaint();
     refreshPlotAlpha();
@@ -309,16 +298,7 @@ void OrbiskFilterComponent2::mouseDrag (const juce::MouseEvent& e)
 
 void OrbiskFilterComponent2::mouseUp (const juce::MouseEvent&)
 {
-    if (draggedHandles.count (0) != 0)
-    {
-        highpassFrequency->endChangeGesture();
-        highpassShape->endChangeGesture();
-    }
-    if (draggedHandles.count (1) != 0)
-    {
-        lowpassFrequency->endChangeGesture();
-        lowpassShape->endChangeGesture();
-    }
+    dragGesture.end();
 
     draggedHandles.clear();
     repaint();

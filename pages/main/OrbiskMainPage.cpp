@@ -582,9 +582,7 @@ void OrbiskMainPage::buttonClicked (juce::Button* button)
     // XOR with one bit keeps any of the 16 indices within 0 to 15; 0 is "OFF".
     auto* snap = processor.parameterState.getParameter ("delay_snap");
     const int next = readIndex ("delay_snap") ^ bit;
-    snap->beginChangeGesture();
-    snap->setValueNotifyingHost (snap->convertTo0to1 (static_cast<float> (next)));
-    snap->endChangeGesture();
+    ParameterEdit::writeInGesture (*snap, snap->convertTo0to1 (static_cast<float> (next)));
 }
 
 void OrbiskMainPage::buttonStateChanged (juce::Button* button)
@@ -595,19 +593,18 @@ void OrbiskMainPage::buttonStateChanged (juce::Button* button)
     // A momentary switch: one gesture from press to release; hovering writes nothing.
     auto* clear = processor.parameterState.getParameter ("clear");
     const bool down = clearButton.getState() == juce::Button::buttonDown;
-    if (down == clearHeld)
+    if (down == clearGesture.isOpen())
         return;
 
-    clearHeld = down;
     if (down)
     {
-        clear->beginChangeGesture();
-        clear->setValueNotifyingHost (1.0f);
+        clearGesture.begin ({ clear });
+        ParameterEdit::write (*clear, 1.0f);
     }
     else
     {
-        clear->setValueNotifyingHost (0.0f);
-        clear->endChangeGesture();
+        ParameterEdit::write (*clear, 0.0f);
+        clearGesture.end();
     }
 }
 
