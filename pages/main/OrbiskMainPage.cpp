@@ -29,12 +29,6 @@ float plainOf (const juce::RangedAudioParameter& parameter)
     return parameter.convertFrom0to1 (parameter.getValue());
 }
 
-constexpr const char* listenedIds[] {
-    "active", "delay_type", "delay_mode", "tempo_sync", "delay_snap", "channel_link", "echo_link", "feedback_link",
-    "highpass_filter_active", "lowpass_filter_active", "character_section_active", "soundstage_section_active",
-    "filter_section_active", "dynamics_section_active", "clear"
-};
-
 const char* const tutorialTexts[] {
     "Orbisk is designed to be the best mixing delay you've ever used. It's two design principles are: 1. Truly great sound, and 2. Simple and direct control over what you hear. We didn't emulate processes, we focused on the sound and your ability to change it.",
     "The Stem Display is your direct control over delay time and level. Orange stems set the Dry level, yellow stems control Wet level and First Echo time, and blue stems set Feedback level and Repeat Echo time - setting different times for first echo and repeats can simulate natural environments or unlock amazing grooves. Drag left/right for timing, up/down for level.",
@@ -172,16 +166,21 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
         auto* feedbackLeft = floatParam (p, "feedback_left");
         auto* feedbackRight = floatParam (p, "feedback_right");
 
-        for (int e = 0; e < 2; ++e)
-            leftArray.add (make (0, firstLeft, e == 0 ? repeatLeft : firstLeft, feedbackLeft, range));
+        for (const bool echoLink : { false, true })
+        {
+            jassert (leftArray.size() == controlVariantIndex (false, false, echoLink));
+            leftArray.add (make (0, firstLeft, echoLink ? firstLeft : repeatLeft, feedbackLeft, range));
+        }
 
-        for (int c = 0; c < 2; ++c)
-            for (int e = 0; e < 2; ++e)
-                for (int f = 0; f < 2; ++f)
+        for (const bool channelLink : { false, true })
+            for (const bool echoLink : { false, true })
+                for (const bool feedbackLink : { false, true })
                 {
-                    auto* first = c == 0 ? firstRight : firstLeft;
-                    auto* repeat = e == 1 ? first : (c == 0 ? repeatRight : repeatLeft);
-                    rightArray.add (make (1, first, repeat, f == 0 ? feedbackRight : feedbackLeft, range));
+                    // Linked, the right side shows the left side's parameters.
+                    jassert (rightArray.size() == controlVariantIndex (channelLink, echoLink, feedbackLink));
+                    auto* first = channelLink ? firstLeft : firstRight;
+                    auto* repeat = echoLink ? first : (channelLink ? repeatLeft : repeatRight);
+                    rightArray.add (make (1, first, repeat, feedbackLink ? feedbackLeft : feedbackRight, range));
                 }
     };
 
@@ -222,9 +221,9 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
     updateVisibility();
     refreshSnapAndTitle();
 
-    for (auto* id : listenedIds)
+    for (const auto& source : orbiskMainPageFollowedParameters)
     {
-        auto* parameter = p.parameterState.getParameter (id);
+        auto* parameter = p.parameterState.getParameter (source.parameterId);
         jassert (parameter != nullptr);
         parameter->addListener (this);
         listenedParameters.add (parameter);
@@ -467,17 +466,15 @@ bool OrbiskMainPage::readSwitch (const char* parameterId) const
 OrbiskMainPageVisibility::Inputs OrbiskMainPage::readVisibilityInputs() const
 {
     OrbiskMainPageVisibility::Inputs in;
-    in.active = readSwitch ("active");
-    in.grid = readIndex ("delay_mode");
-    in.sync = readSwitch ("tempo_sync");
-    in.type = readIndex ("delay_type");
-    in.channelLink = readSwitch ("channel_link");
-    in.echoLink = readSwitch ("echo_link");
-    in.feedbackLink = readSwitch ("feedback_link");
-    in.soundstageOn = readSwitch ("soundstage_section_active");
-    in.characterOn = readSwitch ("character_section_active");
-    in.filterOn = readSwitch ("filter_section_active");
-    in.dynamicsOn = readSwitch ("dynamics_section_active");
+
+    for (const auto& source : orbiskMainPageFollowedParameters)
+    {
+        if (source.flag != nullptr)
+            in.*source.flag = readSwitch (source.parameterId);
+        else if (source.index != nullptr)
+            in.*source.index = readIndex (source.parameterId);
+    }
+
     return in;
 }
 
@@ -535,12 +532,12 @@ void OrbiskMainPage::updateVisibility()
 void OrbiskMainPage::refreshSnapAndTitle()
 {
     const int snap = readIndex ("delay_snap");
-    const std::pair<FilledButton*, int> bits[] {
-        { &snapNoteButton, 1 }, { &snapDottedButton, 2 }, { &snapTripletButton, 4 }, { &snapStepButton, 8 }
+    const std::pair<FilledButton*, OrbiskSnapBit> bits[] {
+        { &snapNoteButton, snapNotes }, { &snapDottedButton, snapDotted }, { &snapTripletButton, snapTriplet }, { &snapStepButton, snapSteps }
     };
     for (auto [button, bit] : bits)
     {
-        const bool lit = (snap & bit) != 0;
+        const bool lit = hasSnapBit (snap, bit);
         if (button->selected != lit)
         {
             button->selected = lit;
@@ -548,7 +545,8 @@ void OrbiskMainPage::refreshSnapAndTitle()
         }
     }
 
-    delayTitle.setText (readIndex ("delay_mode") == 2 ? "DELAY TIME" : "DELAY BEATS", juce::dontSendNotification);
+    const bool milliseconds = gridModeFromIndex (readIndex ("delay_mode")) == OrbiskGridMode::milliseconds;
+    delayTitle.setText (milliseconds ? "DELAY TIME" : "DELAY BEATS", juce::dontSendNotification);
 }
 
 void OrbiskMainPage::parameterValueChanged (int, float)
@@ -573,10 +571,10 @@ void OrbiskMainPage::handleAsyncUpdate()
 void OrbiskMainPage::buttonClicked (juce::Button* button)
 {
     int bit = 0;
-    if (button == &snapNoteButton) bit = 1;
-    else if (button == &snapDottedButton) bit = 2;
-    else if (button == &snapTripletButton) bit = 4;
-    else if (button == &snapStepButton) bit = 8;
+    if (button == &snapNoteButton) bit = snapNotes;
+    else if (button == &snapDottedButton) bit = snapDotted;
+    else if (button == &snapTripletButton) bit = snapTriplet;
+    else if (button == &snapStepButton) bit = snapSteps;
     else return;
 
     // XOR with one bit keeps any of the 16 indices within 0 to 15; 0 is "OFF".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/main/OrbiskMainPageEncodings.h"
+
 // Which of the main page's optional and stacked controls are shown, as a pure function of
 // the parameters that decide it. Stacked variants are chosen by index; the page shows the
 // entry whose index matches and hides the others.
@@ -8,9 +10,9 @@ struct OrbiskMainPageVisibility
     struct Inputs
     {
         bool active = true;
-        int grid = 0;              // "delay_mode": 0 notes, 1 steps, anything else milliseconds
+        int grid = 0;              // "delay_mode" index, see gridModeFromIndex
         bool sync = false;
-        int type = 0;              // "delay_type": 0 standard, 1 pitch warp, 2 granular, 3 ping pong
+        int type = 0;              // "delay_type" index, see behaviourFromIndex
         bool channelLink = false;
         bool echoLink = false;
         bool feedbackLink = false;
@@ -18,6 +20,15 @@ struct OrbiskMainPageVisibility
         bool characterOn = true;
         bool filterOn = true;
         bool dynamicsOn = true;
+    };
+
+    // One parameter the page follows, and the input it feeds: a switch (`flag`), an index
+    // (`index`) or none (the page refreshes something else from it).
+    struct Source
+    {
+        const char* parameterId;
+        bool Inputs::* flag = nullptr;
+        int Inputs::* index = nullptr;
     };
 
     static OrbiskMainPageVisibility compute (const Inputs& in) noexcept;
@@ -32,12 +43,13 @@ struct OrbiskMainPageVisibility
     bool beatViews = false;        // beat displays and beats knobs
     bool timeViews = false;        // time displays and millisecond knobs
 
+    // Variant indices of the stacks, over the links each depends on (controlVariantIndex).
     int leftDisplay = 0;           // echo
-    int rightDisplay = 0;          // 4 chan + 2 echo + fb
-    int firstEchoRight = 0;        // chan
+    int rightDisplay = 0;          // channel, echo, feedback
+    int firstEchoRight = 0;        // channel
     int repeatEchoLeft = 0;        // echo
-    int repeatEchoRight = 0;       // 2 chan + echo
-    int feedbackRight = 0;         // fb
+    int repeatEchoRight = 0;       // channel, echo
+    int feedbackRight = 0;         // feedback
 
     bool chorusKnob = false;
     bool modKnob = false;
@@ -51,4 +63,23 @@ struct OrbiskMainPageVisibility
     bool characterOverlay = false;
     bool filterOverlay = false;
     bool dynamicsOverlay = false;
+};
+
+// Every parameter the main page listens to; those that decide visibility feed `Inputs`.
+inline constexpr OrbiskMainPageVisibility::Source orbiskMainPageFollowedParameters[] {
+    { "active", &OrbiskMainPageVisibility::Inputs::active },
+    { "delay_type", nullptr, &OrbiskMainPageVisibility::Inputs::type },
+    { "delay_mode", nullptr, &OrbiskMainPageVisibility::Inputs::grid },
+    { "tempo_sync", &OrbiskMainPageVisibility::Inputs::sync },
+    { "delay_snap" },
+    { "channel_link", &OrbiskMainPageVisibility::Inputs::channelLink },
+    { "echo_link", &OrbiskMainPageVisibility::Inputs::echoLink },
+    { "feedback_link", &OrbiskMainPageVisibility::Inputs::feedbackLink },
+    { "highpass_filter_active" },
+    { "lowpass_filter_active" },
+    { "character_section_active", &OrbiskMainPageVisibility::Inputs::characterOn },
+    { "soundstage_section_active", &OrbiskMainPageVisibility::Inputs::soundstageOn },
+    { "filter_section_active", &OrbiskMainPageVisibility::Inputs::filterOn },
+    { "dynamics_section_active", &OrbiskMainPageVisibility::Inputs::dynamicsOn },
+    { "clear" },
 };
