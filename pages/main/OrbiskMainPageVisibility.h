@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/main/OrbiskMainPageEncodings.h"
+#include "processor/OrbiskParameterIds.h"
 
 // Which of the main page's optional and stacked controls are shown, as a pure function of
 // the parameters that decide it. Stacked variants are chosen by index; the page shows the
@@ -10,9 +11,9 @@ struct OrbiskMainPageVisibility
     struct Inputs
     {
         bool active = true;
-        int grid = 0;              // "delay_mode" index, see gridModeFromIndex
+        int grid = 0;              // OrbiskParameterIds::delayMode index, see gridModeFromIndex
         bool sync = false;
-        int type = 0;              // "delay_type" index, see behaviourFromIndex
+        int type = 0;              // OrbiskParameterIds::delayType index, see behaviourFromIndex
         bool channelLink = false;
         bool echoLink = false;
         bool feedbackLink = false;
@@ -67,19 +68,19 @@ struct OrbiskMainPageVisibility
 
 // Every parameter the main page listens to; those that decide visibility feed `Inputs`.
 inline constexpr OrbiskMainPageVisibility::Source orbiskMainPageFollowedParameters[] {
-    { "active", &OrbiskMainPageVisibility::Inputs::active },
-    { "delay_type", nullptr, &OrbiskMainPageVisibility::Inputs::type },
-    { "delay_mode", nullptr, &OrbiskMainPageVisibility::Inputs::grid },
-    { "tempo_sync", &OrbiskMainPageVisibility::Inputs::sync },
-    { "delay_snap" },
-    { "channel_link", &OrbiskMainPageVisibility::Inputs::channelLink },
-    { "echo_link", &OrbiskMainPageVisibility::Inputs::echoLink },
-    { "feedback_link", &OrbiskMainPageVisibility::Inputs::feedbackLink },
-    { "highpass_filter_active" },
-    { "lowpass_filter_active" },
-    { "character_section_active", &OrbiskMainPageVisibility::Inputs::characterOn },
-    { "soundstage_section_active", &OrbiskMainPageVisibility::Inputs::soundstageOn },
-    { "filter_section_active", &OrbiskMainPageVisibility::Inputs::filterOn },
-    { "dynamics_section_active", &OrbiskMainPageVisibility::Inputs::dynamicsOn },
-    { "clear" },
+    { OrbiskParameterIds::active, &OrbiskMainPageVisibility::Inputs::active },
+    { OrbiskParameterIds::delayType, nullptr, &OrbiskMainPageVisibility::Inputs::type },
+    { OrbiskParameterIds::delayMode, nullptr, &OrbiskMainPageVisibility::Inputs::grid },
+    { OrbiskParameterIds::tempoSync, &OrbiskMainPageVisibility::Inputs::sync },
+    { OrbiskParameterIds::delaySnap },
+    { OrbiskParameterIds::channelLink, &OrbiskMainPageVisibility::Inputs::channelLink },
+    { OrbiskParameterIds::echoLink, &OrbiskMainPageVisibility::Inputs::echoLink },
+    { OrbiskParameterIds::feedbackLink, &OrbiskMainPageVisibility::Inputs::feedbackLink },
+    { OrbiskParameterIds::highpassFilterMode },
+    { OrbiskParameterIds::lowpassFilterMode },
+    { OrbiskParameterIds::characterSectionActive, &OrbiskMainPageVisibility::Inputs::characterOn },
+    { OrbiskParameterIds::soundstageSectionActive, &OrbiskMainPageVisibility::Inputs::soundstageOn },
+    { OrbiskParameterIds::filterSectionActive, &OrbiskMainPageVisibility::Inputs::filterOn },
+    { OrbiskParameterIds::dynamicsSectionActive, &OrbiskMainPageVisibility::Inputs::dynamicsOn },
+    { OrbiskParameterIds::clear },
 };
