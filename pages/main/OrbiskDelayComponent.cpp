@@ -9,6 +9,11 @@
 namespace
 {
 float signOf (float x) noexcept { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
+
+// Feedback (percent, 0..100) against the level each repeat loses (dB): 100 % keeps the level,
+// 0 % drops it by 60 dB. The literals are the single-precision values the stems were tuned with.
+constexpr float decibelsPerFeedbackPercent = 0.59999996f;
+constexpr float feedbackPercentPerDecibel = 1.6666667f;
 } // namespace
 
 OrbiskDelayComponent::OrbiskDelayComponent (ManagedTimerSource* timerSource, int mirroredToUse,
@@ -117,7 +122,7 @@ void OrbiskDelayComponent::layoutStems()
     stems[{ firstEchoStem, 0 }] = first;
     stemAnchors[{ firstEchoStem, 0 }] = first;
 
-    const float D = feedback->get() * 0.59999996f - 60.0f;
+    const float D = feedback->get() * decibelsPerFeedbackPercent - 60.0f;
 
     // A repeat time of zero (or less) would put every repeat on the first echo.
     if (getWidth() - 2 * margin() > 0 && TR > 0.0f)
@@ -346,7 +351,7 @@ void OrbiskDelayComponent::mouseDrag (const juce::MouseEvent& e)
     else if (draggedStem.type == firstEchoStem)
         writeValue (wetLevel, decibels);
     else if (n > 0)
-        writeValue (feedback, 100.0f + (decibels - wetLevel->get()) * 1.6666667f / static_cast<float> (n));
+        writeValue (feedback, 100.0f + (decibels - wetLevel->get()) * feedbackPercentPerDecibel / static_cast<float> (n));
 
     needsRedraw = true;
     repaint();
