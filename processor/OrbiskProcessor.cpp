@@ -1,4 +1,5 @@
 #include "processor/OrbiskProcessor.h"
+#include "processor/OrbiskParameterIds.h"
 #include "processor/OrbiskParameterTable.h"
 #include "state/StateJsonReader.h"
 
@@ -13,8 +14,8 @@
 
 namespace
 {
-constexpr const char* legacyFilterCentreId = "filter_center_freq";
-constexpr const char* legacyFilterWidthId = "filter_width";
+constexpr const char* legacyFilterCentreId = OrbiskParameterIds::legacyFilterCentre;
+constexpr const char* legacyFilterWidthId = OrbiskParameterIds::legacyFilterWidth;
 
 // Samples "Repeat Echo" takes off its echo times: the one-cycle delay of the feedback loop.
 constexpr int repeatEchoLatencySamples = 128;

@@ -1,8 +1,11 @@
 #include "processor/OrbiskProductParameters.h"
 
+#include "processor/OrbiskParameterIds.h"
 #include "processor/OrbiskParameterTable.h"
 
 #include <algorithm>
+
+namespace Ids = OrbiskParameterIds;
 
 template <typename ParameterType>
 ParameterType* OrbiskProductParameters::make (const char* id, VelnorParameterOrderedListFloat* lowerNeighbour)
@@ -44,39 +47,39 @@ ParameterType* OrbiskProductParameters::make (const char* id, VelnorParameterOrd
 }
 
 OrbiskProductParameters::OrbiskProductParameters()
-    : mixLock (make<VelnorParameterBool> ("mix_lock")),
-      echoLock (make<VelnorParameterBool> ("echo_lock")),
-      toneLock (make<VelnorParameterBool> ("tone_lock")),
-      buss (make<VelnorParameterBool> ("buss")),
-      delayMode (make<VelnorParameterChoice> ("delay_mode")),
-      delayNumSteps (make<VelnorParameterChoice> ("delay_num_steps")),
-      tempoSync (make<VelnorParameterBool> ("tempo_sync")),
-      manualTempo (make<VelnorParameterFloat> ("manual_tempo")),
-      delaySnap (make<VelnorParameterChoice> ("delay_snap")),
-      delayType (make<VelnorParameterChoice> ("delay_type")),
-      channelLink (make<VelnorParameterBool> ("channel_link")),
-      echoLink (make<VelnorParameterBool> ("echo_link")),
-      feedbackLink (make<VelnorParameterBool> ("feedback_link")),
-      filterSectionActive (make<VelnorParameterBool> ("filter_section_active")),
-      highpassFilterFreq (make<VelnorParameterOrderedListFloat> ("highpass_filter_freq")),
-      lowpassFilterFreq (make<VelnorParameterOrderedListFloat> ("lowpass_filter_freq", highpassFilterFreq)),
-      highpassFilterMode (make<VelnorParameterChoice> ("highpass_filter_active")),
-      highpassFilterShape (make<VelnorParameterFloat> ("highpass_filter_shape")),
-      lowpassFilterMode (make<VelnorParameterChoice> ("lowpass_filter_active")),
-      lowpassFilterShape (make<VelnorParameterFloat> ("lowpass_filter_shape")),
-      clipperType (make<VelnorParameterChoice> ("clipper_type")),
-      dynamicsSectionActive (make<VelnorParameterBool> ("dynamics_section_active")),
-      compressorAmount (make<VelnorParameterFloat> ("compressor_amount")),
-      characterSectionActive (make<VelnorParameterBool> ("character_section_active")),
-      characterDrive (make<VelnorParameterFloat> ("character_drive")),
-      soundstageSectionActive (make<VelnorParameterBool> ("soundstage_section_active")),
-      spread (make<VelnorParameterFloat> ("spread")),
-      modAmount (make<VelnorParameterFloat> ("mod_amount")),
-      delayModAmount (make<VelnorParameterFloat> ("delay_mod_amount")),
-      modRate (make<VelnorParameterFloat> ("mod_rate")),
-      grainSpray (make<VelnorParameterFloat> ("grain_spray")),
-      grainSize (make<VelnorParameterFloat> ("grain_size")),
-      clear (make<VelnorParameterBool> ("clear"))
+    : mixLock (make<VelnorParameterBool> (Ids::mixLock)),
+      echoLock (make<VelnorParameterBool> (Ids::echoLock)),
+      toneLock (make<VelnorParameterBool> (Ids::toneLock)),
+      buss (make<VelnorParameterBool> (Ids::buss)),
+      delayMode (make<VelnorParameterChoice> (Ids::delayMode)),
+      delayNumSteps (make<VelnorParameterChoice> (Ids::delayNumSteps)),
+      tempoSync (make<VelnorParameterBool> (Ids::tempoSync)),
+      manualTempo (make<VelnorParameterFloat> (Ids::manualTempo)),
+      delaySnap (make<VelnorParameterChoice> (Ids::delaySnap)),
+      delayType (make<VelnorParameterChoice> (Ids::delayType)),
+      channelLink (make<VelnorParameterBool> (Ids::channelLink)),
+      echoLink (make<VelnorParameterBool> (Ids::echoLink)),
+      feedbackLink (make<VelnorParameterBool> (Ids::feedbackLink)),
+      filterSectionActive (make<VelnorParameterBool> (Ids::filterSectionActive)),
+      highpassFilterFreq (make<VelnorParameterOrderedListFloat> (Ids::highpassFilterFreq)),
+      lowpassFilterFreq (make<VelnorParameterOrderedListFloat> (Ids::lowpassFilterFreq, highpassFilterFreq)),
+      highpassFilterMode (make<VelnorParameterChoice> (Ids::highpassFilterMode)),
+      highpassFilterShape (make<VelnorParameterFloat> (Ids::highpassFilterShape)),
+      lowpassFilterMode (make<VelnorParameterChoice> (Ids::lowpassFilterMode)),
+      lowpassFilterShape (make<VelnorParameterFloat> (Ids::lowpassFilterShape)),
+      clipperType (make<VelnorParameterChoice> (Ids::clipperType)),
+      dynamicsSectionActive (make<VelnorParameterBool> (Ids::dynamicsSectionActive)),
+      compressorAmount (make<VelnorParameterFloat> (Ids::compressorAmount)),
+      characterSectionActive (make<VelnorParameterBool> (Ids::characterSectionActive)),
+      characterDrive (make<VelnorParameterFloat> (Ids::characterDrive)),
+      soundstageSectionActive (make<VelnorParameterBool> (Ids::soundstageSectionActive)),
+      spread (make<VelnorParameterFloat> (Ids::spread)),
+      modAmount (make<VelnorParameterFloat> (Ids::modAmount)),
+      delayModAmount (make<VelnorParameterFloat> (Ids::delayModAmount)),
+      modRate (make<VelnorParameterFloat> (Ids::modRate)),
+      grainSpray (make<VelnorParameterFloat> (Ids::grainSpray)),
+      grainSize (make<VelnorParameterFloat> (Ids::grainSize)),
+      clear (make<VelnorParameterBool> (Ids::clear))
 {
 }
 

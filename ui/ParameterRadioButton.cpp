@@ -1,6 +1,7 @@
 #include "ui/ParameterRadioButton.h"
 
 #include "processor/VelnorParameterChoice.h"
+#include "ui/ParameterEdit.h"
 
 ParameterRadioButton::ParameterRadioButton (VelnorParameterChoice* param, int item, ManagedTimerSource* timerSource)
     : juce::ToggleButton (param != nullptr ? param->textFromIndex (item, 256) : juce::String()),
@@ -37,11 +38,7 @@ void ParameterRadioButton::clicked()
     if (parameter == nullptr || ! juce::isPositiveAndBelow (itemIndex, parameter->choices.size()))
         return;
 
-    const auto value = parameter->convertTo0to1 (static_cast<float> (itemIndex));
-    parameter->beginChangeGesture();
-    parameter->setValue (value);
-    parameter->sendValueChangedMessageToListeners (value);
-    parameter->endChangeGesture();
+    ParameterEdit::writeInGesture (*parameter, parameter->convertTo0to1 (static_cast<float> (itemIndex)));
     followParameter();
 }
 

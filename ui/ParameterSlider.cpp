@@ -35,27 +35,36 @@ bool ParameterSlider::updateFromParameter()
     return true;
 }
 
+void ParameterSlider::writeParameter (float normalisedValue)
+{
+    if (dragGesture.isOpen())
+        ParameterEdit::write (*parameter, normalisedValue);
+    else
+        ParameterEdit::writeInGesture (*parameter, normalisedValue);
+}
+
 void ParameterSlider::resetToDefault()
 {
-    const auto defaultValue = parameter->getDefaultValue();
-    parameter->setValue (defaultValue);
-    parameter->sendValueChangedMessageToListeners (defaultValue);
+    writeParameter (parameter->getDefaultValue());
 }
 
 void ParameterSlider::mouseDown (const juce::MouseEvent& e)
 {
-    // Also when disabled: the reset is the one edit a disabled control still accepts.
+    // The slider opens its drag first (an enabled one does), so the reset lands inside that
+    // gesture; a disabled slider still accepts the reset, as an edit of its own.
+    juce::Slider::mouseDown (e);
+
     if (e.mods.isAltDown())
         resetToDefault();
-
-    juce::Slider::mouseDown (e);
 }
 
 void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
 {
     if (e.mods.isAltDown())
     {
-        resetToDefault();
+        // Without an open drag the press has already reset the value.
+        if (dragGesture.isOpen())
+            resetToDefault();
         return;
     }
 
@@ -69,19 +78,17 @@ void ParameterSlider::mouseUp (const juce::MouseEvent& e)
 
 void ParameterSlider::startedDragging()
 {
-    parameter->beginChangeGesture();
+    dragGesture.begin ({ parameter });
 }
 
 void ParameterSlider::stoppedDragging()
 {
-    parameter->endChangeGesture();
+    dragGesture.end();
 }
 
 void ParameterSlider::valueChanged()
 {
-    const auto newValue = static_cast<float> (getValue());
-    parameter->setValue (newValue);
-    parameter->sendValueChangedMessageToListeners (newValue);
+    writeParameter (static_cast<float> (getValue()));
 }
 
 double ParameterSlider::getValueFromText (const juce::String& text)

@@ -2,6 +2,7 @@
 
 #include "ui/ManagedTimer.h"
 #include "ui/ParameterControl.h"
+#include "ui/ParameterEdit.h"
 #include "ui/VelnorLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,9 +10,10 @@
 
 class ManagedTimerSource;
 
-// A slider on one parameter's normalised value (0..1). User drags reach the parameter inside
-// one host gesture; outside changes are picked up by polling on the shared UI timer, never by
-// parameter listeners. Alt-click resets to the default. Message thread only.
+// A slider on one parameter's normalised value (0..1). Every user edit reaches the parameter
+// inside a host gesture: a drag's (wheel and keys count as drags) or one of its own (Alt-click
+// reset, typed value). Outside changes are picked up by polling on the shared UI timer, never by
+// parameter listeners. Message thread only.
 class ParameterSlider : public juce::Slider,
                         public ManagedTimer,
                         public ParameterControl,
@@ -46,8 +48,11 @@ protected:
     juce::String baseTooltip;
 
 private:
-    // No gesture: a reset is a single, complete edit.
+    // Inside the drag's gesture when one is open, else a complete edit of its own.
     void resetToDefault();
+    void writeParameter (float normalisedValue);
+
+    ParameterGesture dragGesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterSlider)
 };

@@ -1,6 +1,7 @@
 #include "ui/ParameterToggleButton.h"
 
 #include "processor/VelnorParameter.h"
+#include "ui/ParameterEdit.h"
 
 ParameterToggleButton::ParameterToggleButton (VelnorParameter* param, ManagedTimerSource* timerSource)
     : juce::ToggleButton (param != nullptr ? param->getName (256) : juce::String()),
@@ -44,11 +45,7 @@ void ParameterToggleButton::buttonClicked (juce::Button*)
     if (parameter == nullptr)
         return;
 
-    const auto value = getToggleState() ? 1.0f : 0.0f;
-    parameter->beginChangeGesture();
-    parameter->setValue (value);
-    parameter->sendValueChangedMessageToListeners (value);
-    parameter->endChangeGesture();
+    ParameterEdit::writeInGesture (*parameter, getToggleState() ? 1.0f : 0.0f);
 }
 
 void ParameterToggleButton::managedTimerCallback()

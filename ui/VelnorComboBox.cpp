@@ -2,6 +2,7 @@
 
 #include "processor/VelnorParameterChoice.h"
 #include "ui/ControlDrawing.h"
+#include "ui/ParameterEdit.h"
 
 VelnorComboBox::VelnorComboBox (VelnorParameterChoice* parameterToControl, ManagedTimerSource* timerSourceToUse)
     : juce::ComboBox (parameterToControl->getName (256)),
@@ -40,18 +41,14 @@ void VelnorComboBox::managedTimerCallback()
 
 void VelnorComboBox::comboBoxChanged (juce::ComboBox*)
 {
-    parameter->beginChangeGesture();
+    // The gesture is sent even when the item is already the parameter's: the pick was an edit.
+    ParameterGesture gesture;
+    gesture.begin ({ parameter });
 
     const auto index = getSelectedId() - 1;
 
     if (index != parameter->getIndex())
-    {
-        const auto value = parameter->convertTo0to1 (static_cast<float> (index));
-        parameter->setValue (value);
-        parameter->sendValueChangedMessageToListeners (value);
-    }
-
-    parameter->endChangeGesture();
+        ParameterEdit::write (*parameter, parameter->convertTo0to1 (static_cast<float> (index)));
 }
 
 void VelnorComboBox::paint (juce::Graphics& g)

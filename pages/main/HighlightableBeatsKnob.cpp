@@ -3,6 +3,7 @@
 #include "pages/main/HighlightFrame.h"
 #include "pages/main/OrbiskGridTables.h"
 #include "processor/VelnorParameterFloat.h"
+#include "ui/ParameterEdit.h"
 #include "ui/VelnorColourIds.h"
 
 HighlightableBeatsKnob::Arrow::Arrow (VelnorParameterFloat* p) : parameter (p)
@@ -48,11 +49,7 @@ juce::PopupMenu HighlightableBeatsKnob::Arrow::buildMenu()
         const float beats = record.beats;
         menu.addItem (record.label, true, record.beats == current, [p, beats]
         {
-            const float normalised = p->convertTo0to1 (beats);
-            p->beginChangeGesture();
-            p->setValue (normalised);
-            p->sendValueChangedMessageToListeners (normalised);
-            p->endChangeGesture();
+            ParameterEdit::writeInGesture (*p, p->convertTo0to1 (beats));
         });
     }
 

@@ -1,6 +1,7 @@
 #include "pages/main/OrbiskDelayBeatComponent.h"
 
 #include "pages/main/OrbiskGridTables.h"
+#include "pages/main/OrbiskMainPageEncodings.h"
 #include "processor/VelnorParameterChoice.h"
 #include "processor/VelnorParameterFloat.h"
 #include "ui/VelnorColourIds.h"
@@ -47,9 +48,9 @@ std::vector<OrbiskDelayBeatComponent::GridLine> OrbiskDelayBeatComponent::gridLi
     std::vector<GridLine> lines;
     const auto M = static_cast<float> (margin());
     const auto W = static_cast<float> (plotWidth());
-    const int mode = gridModeIndex();
+    const auto mode = gridModeFromIndex (gridModeIndex());
 
-    if (mode == 0)
+    if (mode == OrbiskGridMode::notes)
     {
         auto walk = [&] (const auto& table, juce::uint8 alpha)
         {
@@ -62,11 +63,11 @@ std::vector<OrbiskDelayBeatComponent::GridLine> OrbiskDelayBeatComponent::gridLi
             }
         };
         const int bits = snapBits();
-        if ((bits & 1) != 0) walk (straightBeatMarks, 0x33);
-        if ((bits & 2) != 0) walk (dottedBeatMarks, 0x21);
-        if ((bits & 4) != 0) walk (tripletBeatMarks, 0x21);
+        if (hasSnapBit (bits, snapNotes)) walk (straightBeatMarks, 0x33);
+        if (hasSnapBit (bits, snapDotted)) walk (dottedBeatMarks, 0x21);
+        if (hasSnapBit (bits, snapTriplet)) walk (tripletBeatMarks, 0x21);
     }
-    else if (mode == 1)
+    else if (mode == OrbiskGridMode::steps)
     {
         const int n = stepGroupLength();
         for (int i = 0; i <= 15; ++i)
@@ -114,8 +115,8 @@ std::vector<OrbiskDelayBeatComponent::Symbol> OrbiskDelayBeatComponent::noteSymb
     };
 
     place (straightBeatMarks, true);
-    if ((bits & 2) != 0) place (dottedBeatMarks, false);
-    if ((bits & 4) != 0) place (tripletBeatMarks, false);
+    if (hasSnapBit (bits, snapDotted)) place (dottedBeatMarks, false);
+    if (hasSnapBit (bits, snapTriplet)) place (tripletBeatMarks, false);
     return symbols;
 }
 
@@ -149,9 +150,9 @@ juce::Rectangle<int> OrbiskDelayBeatComponent::labelStripRect (int x, int width)
 void OrbiskDelayBeatComponent::drawStripLabels (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c,
                                                 const std::vector<StepNumber>& numbers)
 {
-    const int mode = gridModeIndex();
+    const auto mode = gridModeFromIndex (gridModeIndex());
 
-    if (mode == 0)
+    if (mode == OrbiskGridMode::notes)
     {
         const auto strip = NoteSymbolStrip::get();
         const int rh = strip.getHeight() / NoteSymbolStrip::numRows;
@@ -163,7 +164,7 @@ void OrbiskDelayBeatComponent::drawStripLabels (juce::Graphics& g, juce::Rectang
             g.drawImage (strip, d.getX(), d.getY(), d.getWidth(), d.getHeight(), 0, symbol.row * rh, rw, rh, true);
         }
     }
-    else if (mode == 1)
+    else if (mode == OrbiskGridMode::steps)
     {
         g.setFont (labelFont (static_cast<float> (labelFontHeight)));
         for (const auto& number : numbers)
@@ -177,7 +178,7 @@ void OrbiskDelayBeatComponent::drawStripLabels (juce::Graphics& g, juce::Rectang
 std::vector<OrbiskDelayBeatComponent::StepNumber> OrbiskDelayBeatComponent::stepNumbers (juce::Rectangle<int> r)
 {
     std::vector<StepNumber> numbers;
-    if (gridModeIndex() != 1)
+    if (gridModeFromIndex (gridModeIndex()) != OrbiskGridMode::steps)
         return numbers;
 
     const int n = stepGroupLength();
@@ -258,20 +259,20 @@ float OrbiskDelayBeatComponent::snapTime (float t)
 {
     std::vector<float> candidates;
     const int bits = snapBits();
-    const int mode = gridModeIndex();
+    const auto mode = gridModeFromIndex (gridModeIndex());
 
-    if (mode == 1)
+    if (mode == OrbiskGridMode::steps)
     {
-        if ((bits & 8) == 0)
+        if (! hasSnapBit (bits, snapSteps))
             return 0.0f;
         for (int i = 1; i <= 15; ++i)
             candidates.push_back (0.25f * static_cast<float> (i));
     }
-    else if (mode == 0)
+    else if (mode == OrbiskGridMode::notes)
     {
-        if ((bits & 1) != 0) for (const auto& m : straightBeatMarks) candidates.push_back (m.beats);
-        if ((bits & 2) != 0) for (const auto& m : dottedBeatMarks) candidates.push_back (m.beats);
-        if ((bits & 4) != 0) for (const auto& m : tripletBeatMarks) candidates.push_back (m.beats);
+        if (hasSnapBit (bits, snapNotes)) for (const auto& m : straightBeatMarks) candidates.push_back (m.beats);
+        if (hasSnapBit (bits, snapDotted)) for (const auto& m : dottedBeatMarks) candidates.push_back (m.beats);
+        if (hasSnapBit (bits, snapTriplet)) for (const auto& m : tripletBeatMarks) candidates.push_back (m.beats);
     }
 
     float best = 0.0f;

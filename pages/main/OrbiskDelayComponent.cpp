@@ -10,6 +10,11 @@
 namespace
 {
 float signOf (float x) noexcept { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
+
+// Feedback (percent, 0..100) against the level each repeat loses (dB): 100 % keeps the level,
+// 0 % drops it by 60 dB. The literals are the single-precision values the stems were tuned with.
+constexpr float decibelsPerFeedbackPercent = 0.59999996f;
+constexpr float feedbackPercentPerDecibel = 1.6666667f;
 } // namespace
 
 OrbiskDelayComponent::OrbiskDelayComponent (ManagedTimerSource* timerSource, int mirroredToUse,
@@ -118,7 +123,7 @@ void OrbiskDelayComponent::layoutStems()
     stems[{ firstEchoStem, 0 }] = first;
     stemAnchors[{ firstEchoStem, 0 }] = first;
 
-    const float D = feedback->get() * 0.59999996f - 60.0f;
+    const float D = feedback->get() * decibelsPerFeedbackPercent - 60.0f;
 
     // A repeat time of zero (or less) would put every repeat on the first echo.
     if (getWidth() - 2 * margin() > 0 && TR > 0.0f)
@@ -235,24 +240,14 @@ void OrbiskDelayComponent::mouseExit (const juce::MouseEvent&)
         setHovered ({});
 }
 
-void OrbiskDelayComponent::beginGestures (int type, bool begin)
+void OrbiskDelayComponent::beginGestures (int type)
 {
-    auto gesture = [begin] (VelnorParameterFloat* p) { begin ? p->beginChangeGesture() : p->endChangeGesture(); };
-
     if (type == dryStem)
-    {
-        gesture (dryLevel);
-    }
+        dragGesture.begin ({ dryLevel });
     else if (type == firstEchoStem)
-    {
-        gesture (firstEchoTime);
-        gesture (wetLevel);
-    }
+        dragGesture.begin ({ firstEchoTime, wetLevel });
     else if (type == repeatStem)
-    {
-        gesture (repeatEchoTime);
-        gesture (feedback);
-    }
+        dragGesture.begin ({ repeatEchoTime, feedback });
 }
 
 void OrbiskDelayComponent::mouseDown (const juce::MouseEvent& e)
@@ -276,7 +271,7 @@ void OrbiskDelayComponent::mouseDown (const juce::MouseEvent& e)
         return;
 
     dragOffset = q - tipOf (stemAnchors, draggedStem.key());
-    beginGestures (draggedStem.type, true);
+    beginGestures (draggedStem.type);
     notifyHighlight();
     needsRedraw = true;
     repaint();
@@ -284,14 +279,7 @@ void OrbiskDelayComponent::mouseDown (const juce::MouseEvent& e)
 
 void OrbiskDelayComponent::resetStem (const StemRef& stem)
 {
-    auto reset = [] (VelnorParameterFloat* p)
-    {
-        const float value = p->getDefaultValue();
-        p->beginChangeGesture();
-        p->setValue (value);
-        p->sendValueChangedMessageToListeners (value);
-        p->endChangeGesture();
-    };
+    auto reset = [] (VelnorParameterFloat* p) { ParameterEdit::resetToDefault (*p); };
 
     if (stem.type == dryStem)
     {
@@ -364,7 +352,7 @@ void OrbiskDelayComponent::mouseDrag (const juce::MouseEvent& e)
     else if (draggedStem.type == firstEchoStem)
         writeValue (wetLevel, decibels);
     else if (n > 0)
-        writeValue (feedback, 100.0f + (decibels - wetLevel->get()) * 1.6666667f / static_cast<float> (n));
+        writeValue (feedback, 100.0f + (decibels - wetLevel->get()) * feedbackPercentPerDecibel / static_cast<float> (n));
 
     needsRedraw = true;
     repaint();
@@ -373,7 +361,7 @@ void OrbiskDelayComponent::mouseDrag (const juce::MouseEvent& e)
 void OrbiskDelayComponent::mouseUp (const juce::MouseEvent&)
 {
     const auto wasDragging = draggedStem;
-    beginGestures (wasDragging.type, false);
+    dragGesture.end();
     draggedStem = {};
 
     if (wasDragging.isValid())

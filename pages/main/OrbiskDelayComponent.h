@@ -2,6 +2,7 @@
 
 #include "ui/UiScale.h"
 #include "ui/ManagedTimer.h"
+#include "ui/ParameterEdit.h"
 #include "ui/VelnorContext.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -129,6 +130,7 @@ public:
     VelnorParameterFloat* const wetLevel;
 
     StemRef draggedStem, hoveredStem, linkedDraggedStem, linkedHoveredStem;
+    ParameterGesture dragGesture;
     juce::Point<float> dragOffset;
     std::map<StemKey, Stem> stems, stemAnchors;
 
@@ -163,7 +165,7 @@ private:
     void ensureLayout();
     void notifyHighlight();
     void setHovered (const StemRef& stem);
-    void beginGestures (int type, bool begin);
+    void beginGestures (int type);
     // Alt-click: the stem's parameters back to their defaults, each in a gesture of its own.
     void resetStem (const StemRef& stem);
     void writeValue (VelnorParameterFloat* parameter, float plainValue);

@@ -3,9 +3,12 @@
 #include "ui/UiScale.h"
 #include "processor/VelnorParameterChoice.h"
 #include "processor/VelnorParameterOrderedListFloat.h"
+#include "processor/mappers/SievonFilterShape.h"
+#include "ui/ParameterEdit.h"
 #include "ui/VelnorColourIds.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -14,38 +17,22 @@ struct SectionSetting
     float q, c, d, firstOrderHz;
 };
 
-float resoQ (float s) { return s > 0.0f ? 0.707f + 0.07293f * s : 0.707f + 0.00507f * s; }
-float comboQ (float s) { return s > 0.0f ? 0.701f + 0.03299f * s : 0.701f; }
-float slopeQ (float o) { return o > 0.0f ? juce::jmin (2.0f / o, 1.0f) : 1.0f; }
-float notchQ (float o)
+// The audio path's shape law for one side; `o` is the octaves between the corners. The plot
+// caps the notch's Q (infinite when the corners meet) and moves scoop's first-order corner
+// to the end of the audio band. An unknown mode draws a plain Butterworth corner.
+SectionSetting sideSetting (bool isHighpass, int mode, float s, float o, float corner)
 {
-    return o > 0.0f ? juce::jlimit (0.5f, OrbiskFilterComponent2::maxDisplayQ, 2.0f / o) : OrbiskFilterComponent2::maxDisplayQ;
-}
+    if (mode < 0 || mode >= SievonFilterShape::numModes)
+        return { SievonFilterShape::butterworthQ, isHighpass ? 100.0f : -100.0f, -100.0f, corner };
 
-SectionSetting highpassSetting (int mode, float s, float o, float fH)
-{
-    switch (mode)
-    {
-        case 0: return { slopeQ (o), 50.0f + s / 2.0f, -50.0f - s / 2.0f, fH };
-        case 1: return { resoQ (s), 100.0f, -100.0f, fH };
-        case 2: return { notchQ (o), 0.0f, -50.0f - s / 2.0f, fH };
-        case 3: return { comboQ (s), s < 0.0f ? 100.0f + s : 100.0f, -100.0f, fH };
-        case 4: return { 0.707f, 0.0f, -50.0f - s / 2.0f, 10.0f };
-        default: return { 0.707f, 100.0f, -100.0f, fH };
-    }
-}
+    const float spacing = o > 0.0f ? 2.0f / o : std::numeric_limits<float>::infinity();
+    auto setting = SievonFilterShape::settingFor (mode, s, spacing, isHighpass);
 
-SectionSetting lowpassSetting (int mode, float s, float o, float fL)
-{
-    switch (mode)
-    {
-        case 0: return { slopeQ (o), -50.0f - s / 2.0f, -50.0f - s / 2.0f, fL };
-        case 1: return { resoQ (s), -100.0f, -100.0f, fL };
-        case 2: return { notchQ (o), 0.0f, -50.0f - s / 2.0f, fL };
-        case 3: return { comboQ (s), s < 0.0f ? -100.0f - s : -100.0f, -100.0f, fL };
-        case 4: return { 0.707f, 0.0f, -50.0f - s / 2.0f, 20000.0f };
-        default: return { 0.707f, -100.0f, -100.0f, fL };
-    }
+    if (mode == SievonFilterShape::notch)
+        setting.q = juce::jmin (setting.q, OrbiskFilterComponent2::maxDisplayQ);
+
+    const float firstOrderHz = mode == SievonFilterShape::scoop ? (isHighpass ? 10.0f : 20000.0f) : corner;
+    return { setting.q, setting.lowHighMix, setting.bandMix, firstOrderHz };
 }
 
 float tanOf (float frequency, float sampleRate)
@@ -84,8 +71,8 @@ OrbiskFilterComponent2::Biquad OrbiskFilterComponent2::makeStateVariableBiquad (
 OrbiskFilterComponent2::Design OrbiskFilterComponent2::design (float fs, float fH, float fL, float sH, float sL, int modeH, int modeL)
 {
     const float o = std::log2 (fL / fH);
-    const auto hp = highpassSetting (modeH, sH, o, fH);
-    const auto lp = lowpassSetting (modeL, sL, o, fL);
+    const auto hp = sideSetting (true, modeH, sH, o, fH);
+    const auto lp = sideSetting (false, modeL, sL, o, fL);
 
     Design result;
     result.sections[0] = makeStateVariableBiquad (fs, fH, hp.q, hp.c, hp.d);
@@ -222,13 +209,7 @@ void OrbiskFilterComponent2::mouseDown (const juce::MouseEvent& e)
     {
         for (VelnorParameterFloat* p : { static_cast<VelnorParameterFloat*> (highpassFrequency), static_cast<VelnorParameterFloat*> (lowpassFrequency),
                                          highpassShape, lowpassShape })
-        {
-            const float value = p->getDefaultValue();
-            p->beginChangeGesture();
-            p->setValue (value);
-            p->sendValueChangedMessageToListeners (value);
-            p->endChangeGesture();
-        }
+            ParameterEdit::resetToDefault (*p);
         return;
     }
 
@@ -258,16 +239,10 @@ void OrbiskFilterComponent2::mouseDown (const juce::MouseEvent& e)
         dragOffset = e.position - anchor;
     }
 
-    if (draggedHandles.count (0) != 0)
-    {
-        highpassFrequency->beginChangeGesture();
-        highpassShape->beginChangeGesture();
-    }
-    if (draggedHandles.count (1) != 0)
-    {
-        lowpassFrequency->beginChangeGesture();
-        lowpassShape->beginChangeGesture();
-    }
+    const bool high = draggedHandles.count (0) != 0;
+    const bool low = draggedHandles.count (1) != 0;
+    dragGesture.begin ({ high ? highpassFrequency : nullptr, high ? highpassShape : nullptr,
+                         low ? lowpassFrequency : nullptr, low ? lowpassShape : nullptr });
 
     repaint();
     refreshPlotAlpha();
@@ -309,16 +284,7 @@ void OrbiskFilterComponent2::mouseDrag (const juce::MouseEvent& e)
 
 void OrbiskFilterComponent2::mouseUp (const juce::MouseEvent&)
 {
-    if (draggedHandles.count (0) != 0)
-    {
-        highpassFrequency->endChangeGesture();
-        highpassShape->endChangeGesture();
-    }
-    if (draggedHandles.count (1) != 0)
-    {
-        lowpassFrequency->endChangeGesture();
-        lowpassShape->endChangeGesture();
-    }
+    dragGesture.end();
 
     draggedHandles.clear();
     repaint();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/main/BiquadCascadePlot.h"
+#include "ui/ParameterEdit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -74,6 +75,7 @@ public:
     VelnorParameterChoice* const lowpassMode;
     BiquadCascadePlot<4, float> plot;
     std::unordered_set<int> draggedHandles;
+    ParameterGesture dragGesture;
     int hoveredHandle = -1;
     juce::Point<float> dragOffset;
 

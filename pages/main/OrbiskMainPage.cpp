@@ -1,6 +1,7 @@
 #include "pages/main/OrbiskMainPage.h"
 
 #include "OrbiskBinaryData.h"
+#include "processor/OrbiskParameterIds.h"
 #include "processor/OrbiskProcessor.h"
 #include "processor/VelnorParameterBool.h"
 #include "processor/VelnorParameterChoice.h"
@@ -10,6 +11,8 @@
 #include "ui/VelnorLookAndFeel.h"
 
 #include <cmath>
+
+namespace Ids = OrbiskParameterIds;
 
 namespace
 {
@@ -29,12 +32,6 @@ float plainOf (const juce::RangedAudioParameter& parameter)
 {
     return parameter.convertFrom0to1 (parameter.getValue());
 }
-
-constexpr const char* listenedIds[] {
-    "active", "delay_type", "delay_mode", "tempo_sync", "delay_snap", "channel_link", "echo_link", "feedback_link",
-    "highpass_filter_active", "lowpass_filter_active", "character_section_active", "soundstage_section_active",
-    "filter_section_active", "dynamics_section_active", "clear"
-};
 
 const char* const tutorialTexts[] {
     "Orbisk is designed to be the best mixing delay you've ever used. It's two design principles are: 1. Truly great sound, and 2. Simple and direct control over what you hear. We didn't emulate processes, we focused on the sound and your ability to change it.",
@@ -73,24 +70,24 @@ void applyToSlider (const OrbiskMainPageControlSetting& s, VelnorSliderBase& sli
 OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context, bool armTutorial)
     : processor (p),
       leftLogo (OrbiskBinaryData::orbisk_wide_logo_svg, OrbiskBinaryData::orbisk_wide_logo_svgSize, juce::Colour (0xff000000)),
-      activeToggle (boolParam (p, "active"), context.timerSource, context.uiScale),
+      activeToggle (boolParam (p, Ids::active), context.timerSource, context.uiScale),
       clearButton ("CLEAR", context.uiScale),
       rightLogo (OrbiskBinaryData::orbisk_wordmark_svg, OrbiskBinaryData::orbisk_wordmark_svgSize, juce::Colour (0xff000000)),
       inputLabel ({}, {}, context.uiScale),
-      inputKnob (floatParam (p, "inputlevel"), context.timerSource, context.uiScale, false),
+      inputKnob (floatParam (p, Ids::inputLevel), context.timerSource, context.uiScale, false),
       inputMeter (0, context.timerSource, context.uiScale),
       outputLabel ({}, {}, context.uiScale),
-      outputKnob (floatParam (p, "outputlevel"), context.timerSource, context.uiScale, false),
+      outputKnob (floatParam (p, Ids::outputLevel), context.timerSource, context.uiScale, false),
       outputMeter (1, context.timerSource, context.uiScale),
       behaviorLabel ({}, "BEHAVIOR", context.uiScale),
-      behaviorBox (choiceParam (p, "delay_type"), context.timerSource),
+      behaviorBox (choiceParam (p, Ids::delayType), context.timerSource),
       gridLabel ({}, "GRID", context.uiScale),
-      gridBox (choiceParam (p, "delay_mode"), context.timerSource),
-      stepsBox (choiceParam (p, "delay_num_steps"), context.timerSource),
+      gridBox (choiceParam (p, Ids::delayMode), context.timerSource),
+      stepsBox (choiceParam (p, Ids::delayNumSteps), context.timerSource),
       tempoLabel ({}, "TEMPO", context.uiScale),
       hostTempoKnob (context.timerSource, &p.hostTempo, context.uiScale),
-      tempoKnob (floatParam (p, "manual_tempo"), context.timerSource, context.uiScale, false),
-      syncToggle (boolParam (p, "tempo_sync"), context.timerSource, context.uiScale),
+      tempoKnob (floatParam (p, Ids::manualTempo), context.timerSource, context.uiScale, false),
+      syncToggle (boolParam (p, Ids::tempoSync), context.timerSource, context.uiScale),
       snapLabel ({}, "SNAP", context.uiScale),
       snapNoteButton ("NOTE", context.uiScale),
       snapDottedButton ("DOTTED", context.uiScale),
@@ -101,55 +98,55 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
       repeatEchoLabel ({}, "REPEAT ECHO", context.uiScale),
       leftLabel ({}, "LEFT", context.uiScale),
       rightLabel ({}, "RIGHT", context.uiScale),
-      firstEchoBeatsLeftKnob (floatParam (p, "first_echo_beats_left"), context),
-      firstEchoTimeLeftKnob (floatParam (p, "first_echo_time_left"), context),
-      echoLinkToggle (boolParam (p, "echo_link"), context.timerSource, context.uiScale),
-      channelLinkToggle (boolParam (p, "channel_link"), context.timerSource, context.uiScale),
+      firstEchoBeatsLeftKnob (floatParam (p, Ids::firstEchoBeatsLeft), context),
+      firstEchoTimeLeftKnob (floatParam (p, Ids::firstEchoTimeLeft), context),
+      echoLinkToggle (boolParam (p, Ids::echoLink), context.timerSource, context.uiScale),
+      channelLinkToggle (boolParam (p, Ids::channelLink), context.timerSource, context.uiScale),
       mixerTitle (context.uiScale, {}, "MIXER", nullptr),
-      feedbackLinkToggle (boolParam (p, "feedback_link"), context.timerSource, context.uiScale),
-      drySlider (floatParam (p, "dry"), context, " DRY "),
-      wetSlider (floatParam (p, "wet"), context, " WET "),
-      feedbackLeftSlider (floatParam (p, "feedback_left"), context, "FDBK L"),
-      dryFxKnob (floatParam (p, "dry_fx"), context.timerSource, context.uiScale, true),
-      widthKnob (floatParam (p, "width"), context.timerSource, context.uiScale, true),
-      soundstageTitle (context.uiScale, {}, "SOUNDSTAGE", boolParam (p, "soundstage_section_active")),
-      soundstageButton (boolParam (p, "soundstage_section_active"), context.timerSource),
-      spreadKnob (floatParam (p, "spread"), context, {}),
-      chorusKnob (floatParam (p, "mod_amount"), context, {}),
-      modKnob (floatParam (p, "delay_mod_amount"), context, {}),
-      sprayKnob (floatParam (p, "grain_spray"), context, {}),
-      reverbKnob (floatParam (p, "drenchel_mix"), context, {}),
-      crossfeedKnob (floatParam (p, "crossmix_angle"), context.timerSource, context.uiScale, true),
-      pingPanKnob (floatParam (p, "ping_pong_pan"), context.timerSource, context.uiScale, true),
-      modSpeedKnob (floatParam (p, "mod_rate"), context.timerSource, context.uiScale, true),
-      grainSizeKnob (floatParam (p, "grain_size"), context.timerSource, context.uiScale, true),
-      decayKnob (floatParam (p, "drenchel_feedback"), context.timerSource, context.uiScale, true),
+      feedbackLinkToggle (boolParam (p, Ids::feedbackLink), context.timerSource, context.uiScale),
+      drySlider (floatParam (p, Ids::dry), context, " DRY "),
+      wetSlider (floatParam (p, Ids::wet), context, " WET "),
+      feedbackLeftSlider (floatParam (p, Ids::feedbackLeft), context, "FDBK L"),
+      dryFxKnob (floatParam (p, Ids::dryFx), context.timerSource, context.uiScale, true),
+      widthKnob (floatParam (p, Ids::width), context.timerSource, context.uiScale, true),
+      soundstageTitle (context.uiScale, {}, "SOUNDSTAGE", boolParam (p, Ids::soundstageSectionActive)),
+      soundstageButton (boolParam (p, Ids::soundstageSectionActive), context.timerSource),
+      spreadKnob (floatParam (p, Ids::spread), context, {}),
+      chorusKnob (floatParam (p, Ids::modAmount), context, {}),
+      modKnob (floatParam (p, Ids::delayModAmount), context, {}),
+      sprayKnob (floatParam (p, Ids::grainSpray), context, {}),
+      reverbKnob (floatParam (p, Ids::drenchelMix), context, {}),
+      crossfeedKnob (floatParam (p, Ids::crossmixAngle), context.timerSource, context.uiScale, true),
+      pingPanKnob (floatParam (p, Ids::pingPongPan), context.timerSource, context.uiScale, true),
+      modSpeedKnob (floatParam (p, Ids::modRate), context.timerSource, context.uiScale, true),
+      grainSizeKnob (floatParam (p, Ids::grainSize), context.timerSource, context.uiScale, true),
+      decayKnob (floatParam (p, Ids::drenchelFeedback), context.timerSource, context.uiScale, true),
       soundstageOverlay ({}),
-      characterTitle (context.uiScale, {}, "CHARACTER", boolParam (p, "character_section_active")),
-      characterButton (boolParam (p, "character_section_active"), context.timerSource),
-      driveKnob (floatParam (p, "character_drive"), context, {}),
-      noiseKnob (floatParam (p, "Noiseamount"), context, {}),
-      clipperTypeBox (choiceParam (p, "clipper_type"), context.timerSource),
-      noiseTypeBox (choiceParam (p, "Noisetype"), context.timerSource),
+      characterTitle (context.uiScale, {}, "CHARACTER", boolParam (p, Ids::characterSectionActive)),
+      characterButton (boolParam (p, Ids::characterSectionActive), context.timerSource),
+      driveKnob (floatParam (p, Ids::characterDrive), context, {}),
+      noiseKnob (floatParam (p, Ids::noiseAmount), context, {}),
+      clipperTypeBox (choiceParam (p, Ids::clipperType), context.timerSource),
+      noiseTypeBox (choiceParam (p, Ids::noiseType), context.timerSource),
       characterOverlay ({}),
-      filterTitle (context.uiScale, {}, "FILTER", boolParam (p, "filter_section_active")),
-      filterButton (boolParam (p, "filter_section_active"), context.timerSource),
+      filterTitle (context.uiScale, {}, "FILTER", boolParam (p, Ids::filterSectionActive)),
+      filterButton (boolParam (p, Ids::filterSectionActive), context.timerSource),
       filterEditor (context.uiScale,
-                    param<VelnorParameterOrderedListFloat> (p, "highpass_filter_freq"),
-                    param<VelnorParameterOrderedListFloat> (p, "lowpass_filter_freq"),
-                    floatParam (p, "highpass_filter_shape"), floatParam (p, "lowpass_filter_shape"),
-                    choiceParam (p, "highpass_filter_active"), choiceParam (p, "lowpass_filter_active")),
-      highpassModeBox (choiceParam (p, "highpass_filter_active"), context.timerSource),
-      lowpassModeBox (choiceParam (p, "lowpass_filter_active"), context.timerSource),
+                    param<VelnorParameterOrderedListFloat> (p, Ids::highpassFilterFreq),
+                    param<VelnorParameterOrderedListFloat> (p, Ids::lowpassFilterFreq),
+                    floatParam (p, Ids::highpassFilterShape), floatParam (p, Ids::lowpassFilterShape),
+                    choiceParam (p, Ids::highpassFilterMode), choiceParam (p, Ids::lowpassFilterMode)),
+      highpassModeBox (choiceParam (p, Ids::highpassFilterMode), context.timerSource),
+      lowpassModeBox (choiceParam (p, Ids::lowpassFilterMode), context.timerSource),
       filterOverlay ({}),
-      dynamicsTitle (context.uiScale, {}, "DYNAMICS", boolParam (p, "dynamics_section_active")),
-      dynamicsButton (boolParam (p, "dynamics_section_active"), context.timerSource),
-      compressKnob (floatParam (p, "compressor_amount"), context, {}),
-      duckingKnob (floatParam (p, "ducker_amount"), context, {}),
-      transientKnob (floatParam (p, "transientamount"), context, {}),
-      gateKnob (floatParam (p, "ducker_gate"), context.timerSource, context.uiScale, true),
-      duckSpeedKnob (floatParam (p, "ducker_speed"), context.timerSource, context.uiScale, true),
-      transientLengthKnob (floatParam (p, "transientlength"), context.timerSource, context.uiScale, true),
+      dynamicsTitle (context.uiScale, {}, "DYNAMICS", boolParam (p, Ids::dynamicsSectionActive)),
+      dynamicsButton (boolParam (p, Ids::dynamicsSectionActive), context.timerSource),
+      compressKnob (floatParam (p, Ids::compressorAmount), context, {}),
+      duckingKnob (floatParam (p, Ids::duckerAmount), context, {}),
+      transientKnob (floatParam (p, Ids::transientAmount), context, {}),
+      gateKnob (floatParam (p, Ids::duckerGate), context.timerSource, context.uiScale, true),
+      duckSpeedKnob (floatParam (p, Ids::duckerSpeed), context.timerSource, context.uiScale, true),
+      transientLengthKnob (floatParam (p, Ids::transientLength), context.timerSource, context.uiScale, true),
       dynamicsOverlay ({}),
       bypassOverlay ("BYPASSED"),
       tutorial (*this),
@@ -157,11 +154,11 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
       uiScale (context.uiScale)
 {
     // Stem displays, one per combination of the links that changes their bindings.
-    auto* dry = floatParam (p, "dry");
-    auto* wet = floatParam (p, "wet");
-    auto* gridMode = choiceParam (p, "delay_mode");
-    auto* steps = choiceParam (p, "delay_num_steps");
-    auto* snap = choiceParam (p, "delay_snap");
+    auto* dry = floatParam (p, Ids::dry);
+    auto* wet = floatParam (p, Ids::wet);
+    auto* gridMode = choiceParam (p, Ids::delayMode);
+    auto* steps = choiceParam (p, Ids::delayNumSteps);
+    auto* snap = choiceParam (p, Ids::delaySnap);
 
     const auto addDisplays = [&] (auto& leftArray, auto& rightArray, const char* firstLeftId, const char* firstRightId,
                                   const char* repeatLeftId, const char* repeatRightId, float range, auto make)
@@ -170,31 +167,36 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
         auto* firstRight = floatParam (p, firstRightId);
         auto* repeatLeft = floatParam (p, repeatLeftId);
         auto* repeatRight = floatParam (p, repeatRightId);
-        auto* feedbackLeft = floatParam (p, "feedback_left");
-        auto* feedbackRight = floatParam (p, "feedback_right");
+        auto* feedbackLeft = floatParam (p, Ids::feedbackLeft);
+        auto* feedbackRight = floatParam (p, Ids::feedbackRight);
 
-        for (int e = 0; e < 2; ++e)
-            leftArray.add (make (0, firstLeft, e == 0 ? repeatLeft : firstLeft, feedbackLeft, range));
+        for (const bool echoLink : { false, true })
+        {
+            jassert (leftArray.size() == controlVariantIndex (false, false, echoLink));
+            leftArray.add (make (0, firstLeft, echoLink ? firstLeft : repeatLeft, feedbackLeft, range));
+        }
 
-        for (int c = 0; c < 2; ++c)
-            for (int e = 0; e < 2; ++e)
-                for (int f = 0; f < 2; ++f)
+        for (const bool channelLink : { false, true })
+            for (const bool echoLink : { false, true })
+                for (const bool feedbackLink : { false, true })
                 {
-                    auto* first = c == 0 ? firstRight : firstLeft;
-                    auto* repeat = e == 1 ? first : (c == 0 ? repeatRight : repeatLeft);
-                    rightArray.add (make (1, first, repeat, f == 0 ? feedbackRight : feedbackLeft, range));
+                    // Linked, the right side shows the left side's parameters.
+                    jassert (rightArray.size() == controlVariantIndex (channelLink, echoLink, feedbackLink));
+                    auto* first = channelLink ? firstLeft : firstRight;
+                    auto* repeat = echoLink ? first : (channelLink ? repeatLeft : repeatRight);
+                    rightArray.add (make (1, first, repeat, feedbackLink ? feedbackLeft : feedbackRight, range));
                 }
     };
 
-    addDisplays (leftBeatDisplays, rightBeatDisplays, "first_echo_beats_left", "first_echo_beats_right",
-                 "repeat_echo_beats_left", "repeat_echo_beats_right", 4.0f,
+    addDisplays (leftBeatDisplays, rightBeatDisplays, Ids::firstEchoBeatsLeft, Ids::firstEchoBeatsRight,
+                 Ids::repeatEchoBeatsLeft, Ids::repeatEchoBeatsRight, 4.0f,
                  [&] (int mirrored, VelnorParameterFloat* first, VelnorParameterFloat* repeat, VelnorParameterFloat* feedback, float range)
                  {
                      return new OrbiskDelayBeatComponent (context.timerSource, mirrored, first, repeat, feedback, range,
                                                           dry, wet, context, gridMode, steps, snap);
                  });
-    addDisplays (leftTimeDisplays, rightTimeDisplays, "first_echo_time_left", "first_echo_time_right",
-                 "repeat_echo_time_left", "repeat_echo_time_right", 1000.0f,
+    addDisplays (leftTimeDisplays, rightTimeDisplays, Ids::firstEchoTimeLeft, Ids::firstEchoTimeRight,
+                 Ids::repeatEchoTimeLeft, Ids::repeatEchoTimeRight, 1000.0f,
                  [&] (int mirrored, VelnorParameterFloat* first, VelnorParameterFloat* repeat, VelnorParameterFloat* feedback, float range)
                  {
                      return new OrbiskDelayTimeComponent (context.timerSource, mirrored, first, repeat, feedback, range,
@@ -208,13 +210,13 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
         for (auto* id : ids)
             array.add (new Knob (floatParam (p, id), context));
     };
-    addKnobs (repeatEchoBeatsLeftKnobs, { "repeat_echo_beats_left", "first_echo_beats_left" });
-    addKnobs (firstEchoBeatsRightKnobs, { "first_echo_beats_right", "first_echo_beats_left" });
-    addKnobs (repeatEchoBeatsRightKnobs, { "repeat_echo_beats_right", "first_echo_beats_right", "repeat_echo_beats_left", "first_echo_beats_left" });
-    addKnobs (repeatEchoTimeLeftKnobs, { "repeat_echo_time_left", "first_echo_time_left" });
-    addKnobs (firstEchoTimeRightKnobs, { "first_echo_time_right", "first_echo_time_left" });
-    addKnobs (repeatEchoTimeRightKnobs, { "repeat_echo_time_right", "first_echo_time_right", "repeat_echo_time_left", "first_echo_time_left" });
-    for (auto* id : { "feedback_right", "feedback_left" })
+    addKnobs (repeatEchoBeatsLeftKnobs, { Ids::repeatEchoBeatsLeft, Ids::firstEchoBeatsLeft });
+    addKnobs (firstEchoBeatsRightKnobs, { Ids::firstEchoBeatsRight, Ids::firstEchoBeatsLeft });
+    addKnobs (repeatEchoBeatsRightKnobs, { Ids::repeatEchoBeatsRight, Ids::firstEchoBeatsRight, Ids::repeatEchoBeatsLeft, Ids::firstEchoBeatsLeft });
+    addKnobs (repeatEchoTimeLeftKnobs, { Ids::repeatEchoTimeLeft, Ids::firstEchoTimeLeft });
+    addKnobs (firstEchoTimeRightKnobs, { Ids::firstEchoTimeRight, Ids::firstEchoTimeLeft });
+    addKnobs (repeatEchoTimeRightKnobs, { Ids::repeatEchoTimeRight, Ids::firstEchoTimeRight, Ids::repeatEchoTimeLeft, Ids::firstEchoTimeLeft });
+    for (auto* id : { Ids::feedbackRight, Ids::feedbackLeft })
         feedbackRightSliders.add (new HighlightableVerticalSlider (floatParam (p, id), context, "FDBK R"));
 
     addChildren();
@@ -223,9 +225,9 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
     updateVisibility();
     refreshSnapAndTitle();
 
-    for (auto* id : listenedIds)
+    for (const auto& source : orbiskMainPageFollowedParameters)
     {
-        auto* parameter = p.parameterState.getParameter (id);
+        auto* parameter = p.parameterState.getParameter (source.parameterId);
         jassert (parameter != nullptr);
         parameter->addListener (this);
         listenedParameters.add (parameter);
@@ -468,17 +470,15 @@ bool OrbiskMainPage::readSwitch (const char* parameterId) const
 OrbiskMainPageVisibility::Inputs OrbiskMainPage::readVisibilityInputs() const
 {
     OrbiskMainPageVisibility::Inputs in;
-    in.active = readSwitch ("active");
-    in.grid = readIndex ("delay_mode");
-    in.sync = readSwitch ("tempo_sync");
-    in.type = readIndex ("delay_type");
-    in.channelLink = readSwitch ("channel_link");
-    in.echoLink = readSwitch ("echo_link");
-    in.feedbackLink = readSwitch ("feedback_link");
-    in.soundstageOn = readSwitch ("soundstage_section_active");
-    in.characterOn = readSwitch ("character_section_active");
-    in.filterOn = readSwitch ("filter_section_active");
-    in.dynamicsOn = readSwitch ("dynamics_section_active");
+
+    for (const auto& source : orbiskMainPageFollowedParameters)
+    {
+        if (source.flag != nullptr)
+            in.*source.flag = readSwitch (source.parameterId);
+        else if (source.index != nullptr)
+            in.*source.index = readIndex (source.parameterId);
+    }
+
     return in;
 }
 
@@ -535,13 +535,13 @@ void OrbiskMainPage::updateVisibility()
 
 void OrbiskMainPage::refreshSnapAndTitle()
 {
-    const int snap = readIndex ("delay_snap");
-    const std::pair<FilledButton*, int> bits[] {
-        { &snapNoteButton, 1 }, { &snapDottedButton, 2 }, { &snapTripletButton, 4 }, { &snapStepButton, 8 }
+    const int snap = readIndex (Ids::delaySnap);
+    const std::pair<FilledButton*, OrbiskSnapBit> bits[] {
+        { &snapNoteButton, snapNotes }, { &snapDottedButton, snapDotted }, { &snapTripletButton, snapTriplet }, { &snapStepButton, snapSteps }
     };
     for (auto [button, bit] : bits)
     {
-        const bool lit = (snap & bit) != 0;
+        const bool lit = hasSnapBit (snap, bit);
         if (button->selected != lit)
         {
             button->selected = lit;
@@ -549,7 +549,8 @@ void OrbiskMainPage::refreshSnapAndTitle()
         }
     }
 
-    delayTitle.setText (readIndex ("delay_mode") == 2 ? "DELAY TIME" : "DELAY BEATS", juce::dontSendNotification);
+    const bool milliseconds = gridModeFromIndex (readIndex (Ids::delayMode)) == OrbiskGridMode::milliseconds;
+    delayTitle.setText (milliseconds ? "DELAY TIME" : "DELAY BEATS", juce::dontSendNotification);
 }
 
 void OrbiskMainPage::parameterValueChanged (int, float)
@@ -562,7 +563,7 @@ void OrbiskMainPage::handleAsyncUpdate()
     updateVisibility();
     refreshSnapAndTitle();
 
-    const bool clearing = readSwitch ("clear");
+    const bool clearing = readSwitch (Ids::clear);
     if (clearButton.selected != clearing)
     {
         clearButton.selected = clearing;
@@ -574,18 +575,16 @@ void OrbiskMainPage::handleAsyncUpdate()
 void OrbiskMainPage::buttonClicked (juce::Button* button)
 {
     int bit = 0;
-    if (button == &snapNoteButton) bit = 1;
-    else if (button == &snapDottedButton) bit = 2;
-    else if (button == &snapTripletButton) bit = 4;
-    else if (button == &snapStepButton) bit = 8;
+    if (button == &snapNoteButton) bit = snapNotes;
+    else if (button == &snapDottedButton) bit = snapDotted;
+    else if (button == &snapTripletButton) bit = snapTriplet;
+    else if (button == &snapStepButton) bit = snapSteps;
     else return;
 
     // XOR with one bit keeps any of the 16 indices within 0 to 15; 0 is "OFF".
-    auto* snap = processor.parameterState.getParameter ("delay_snap");
-    const int next = readIndex ("delay_snap") ^ bit;
-    snap->beginChangeGesture();
-    snap->setValueNotifyingHost (snap->convertTo0to1 (static_cast<float> (next)));
-    snap->endChangeGesture();
+    auto* snap = processor.parameterState.getParameter (Ids::delaySnap);
+    const int next = readIndex (Ids::delaySnap) ^ bit;
+    ParameterEdit::writeInGesture (*snap, snap->convertTo0to1 (static_cast<float> (next)));
 }
 
 void OrbiskMainPage::buttonStateChanged (juce::Button* button)
@@ -594,21 +593,20 @@ void OrbiskMainPage::buttonStateChanged (juce::Button* button)
         return;
 
     // A momentary switch: one gesture from press to release; hovering writes nothing.
-    auto* clear = processor.parameterState.getParameter ("clear");
+    auto* clear = processor.parameterState.getParameter (Ids::clear);
     const bool down = clearButton.getState() == juce::Button::buttonDown;
-    if (down == clearHeld)
+    if (down == clearGesture.isOpen())
         return;
 
-    clearHeld = down;
     if (down)
     {
-        clear->beginChangeGesture();
-        clear->setValueNotifyingHost (1.0f);
+        clearGesture.begin ({ clear });
+        ParameterEdit::write (*clear, 1.0f);
     }
     else
     {
-        clear->setValueNotifyingHost (0.0f);
-        clear->endChangeGesture();
+        ParameterEdit::write (*clear, 0.0f);
+        clearGesture.end();
     }
 }
 
@@ -658,11 +656,11 @@ void OrbiskMainPage::stemHighlightChanged (OrbiskDelayComponent* source)
     switch (stem.type)
     {
         case OrbiskDelayComponent::dryStem:
-            stemParameters.add (processor.parameterState.getParameter ("dry"));
+            stemParameters.add (processor.parameterState.getParameter (Ids::dry));
             break;
         case OrbiskDelayComponent::firstEchoStem:
             stemParameters.add (source->firstEchoTime);
-            stemParameters.add (processor.parameterState.getParameter ("wet"));
+            stemParameters.add (processor.parameterState.getParameter (Ids::wet));
             break;
         case OrbiskDelayComponent::repeatStem:
             stemParameters.add (source->repeatEchoTime);
@@ -702,9 +700,9 @@ void OrbiskMainPage::stemHighlightChanged (OrbiskDelayComponent* source)
     markKnobs (firstEchoTimeRightKnobs);
     markKnobs (repeatEchoTimeLeftKnobs);
     markKnobs (repeatEchoTimeRightKnobs);
-    mark (drySlider, processor.parameterState.getParameter ("dry"));
-    mark (wetSlider, processor.parameterState.getParameter ("wet"));
-    mark (feedbackLeftSlider, processor.parameterState.getParameter ("feedback_left"));
+    mark (drySlider, processor.parameterState.getParameter (Ids::dry));
+    mark (wetSlider, processor.parameterState.getParameter (Ids::wet));
+    mark (feedbackLeftSlider, processor.parameterState.getParameter (Ids::feedbackLeft));
     for (auto* slider : feedbackRightSliders)
         mark (*slider, slider->slider.getControlledParameter());
 }

@@ -22,6 +22,7 @@
 #include "ui/FilledButton.h"
 #include "ui/FilledToggleButton.h"
 #include "ui/LabelKnob.h"
+#include "ui/ParameterEdit.h"
 #include "ui/TickMeter.h"
 #include "ui/VelnorComboBox.h"
 #include "ui/VelnorContext.h"
@@ -193,7 +194,7 @@ private:
     void registerTutorial (bool armTutorial);
 
     juce::Array<juce::AudioProcessorParameter*> listenedParameters;
-    bool clearHeld = false;
+    ParameterGesture clearGesture;
     VelnorParameterFloat* uiScale = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrbiskMainPage)

@@ -1,5 +1,6 @@
 #include "pages/main/OrbiskMainPageContainer.h"
 
+#include "processor/OrbiskParameterIds.h"
 #include "processor/OrbiskProcessor.h"
 #include "processor/VelnorParameterBool.h"
 #include "processor/VelnorParameterFloat.h"
@@ -8,6 +9,8 @@
 #include "ui/VelnorColourIds.h"
 
 #include <algorithm>
+
+namespace Ids = OrbiskParameterIds;
 
 const char* const OrbiskMainPageContainer::padlockSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 584 760">
 <path fill="#000000" d="M292 24c-118 0-204 90-204 210v104h-40c-22 0-40 18-40 40v318c0 22 18 40 40 40h488c22 0 40-18 40-40V378c0-22-18-40-40-40h-40V234C496 114 410 24 292 24zm0 86c66 0 114 52 114 124v104H178V234c0-72 48-124 114-124zm0 338c38 0 68 30 68 66 0 26-14 46-36 58l20 106h-104l20-106c-22-12-36-32-36-58 0-36 30-66 68-66z"/>
@@ -25,10 +28,10 @@ struct LockSwitch
 };
 
 constexpr LockSwitch lockSwitches[] {
-    { "Mix Lock", "MIX", "mix_lock", "Locks all mix settings so they don't change during preset load" },
-    { "Echo Lock", "ECHO", "echo_lock", "Locks all rhythmic settings so they don't change during preset load" },
-    { "Tone Lock", "TONE", "tone_lock", "Locks all tone settings so they don't change during preset load" },
-    { "Mute Dry", "BUSS", "buss", "Turn this on if delay is on a buss and it will mute the dry fader during preset load" },
+    { "Mix Lock", "MIX", Ids::mixLock, "Locks all mix settings so they don't change during preset load" },
+    { "Echo Lock", "ECHO", Ids::echoLock, "Locks all rhythmic settings so they don't change during preset load" },
+    { "Tone Lock", "TONE", Ids::toneLock, "Locks all tone settings so they don't change during preset load" },
+    { "Mute Dry", "BUSS", Ids::buss, "Turn this on if delay is on a buss and it will mute the dry fader during preset load" },
 };
 } // namespace
 

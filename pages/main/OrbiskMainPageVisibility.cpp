@@ -3,36 +3,35 @@
 OrbiskMainPageVisibility OrbiskMainPageVisibility::compute (const Inputs& in) noexcept
 {
     OrbiskMainPageVisibility v;
-    const bool beatGrid = in.grid == 0 || in.grid == 1;
-    const int chan = in.channelLink ? 1 : 0;
-    const int echo = in.echoLink ? 1 : 0;
-    const int fb = in.feedbackLink ? 1 : 0;
+    const auto grid = gridModeFromIndex (in.grid);
+    const bool beatGrid = grid != OrbiskGridMode::milliseconds;
 
     v.bypassOverlay = ! in.active;
-    v.stepsBox = in.grid == 1;
+    v.stepsBox = grid == OrbiskGridMode::steps;
     v.tempoControls = beatGrid;
     v.hostTempoKnob = beatGrid && in.sync;
     v.tempoKnob = beatGrid && ! in.sync;
-    v.snapNoteButtons = in.grid == 0;
-    v.snapStepButton = in.grid == 1;
+    v.snapNoteButtons = grid == OrbiskGridMode::notes;
+    v.snapStepButton = grid == OrbiskGridMode::steps;
     v.beatViews = beatGrid;
     v.timeViews = ! beatGrid;
 
-    v.leftDisplay = echo;
-    v.rightDisplay = 4 * chan + 2 * echo + fb;
-    v.firstEchoRight = chan;
-    v.repeatEchoLeft = echo;
-    v.repeatEchoRight = 2 * chan + echo;
-    v.feedbackRight = fb;
+    v.leftDisplay = controlVariantIndex (false, false, in.echoLink);
+    v.rightDisplay = controlVariantIndex (in.channelLink, in.echoLink, in.feedbackLink);
+    v.firstEchoRight = controlVariantIndex (false, false, in.channelLink);
+    v.repeatEchoLeft = controlVariantIndex (false, false, in.echoLink);
+    v.repeatEchoRight = controlVariantIndex (false, in.channelLink, in.echoLink);
+    v.feedbackRight = controlVariantIndex (false, false, in.feedbackLink);
 
-    // An unknown behaviour index shows only the knobs that are not tied to one behaviour.
-    v.chorusKnob = in.type == 0 || in.type == 3;
-    v.modKnob = in.type == 1;
-    v.sprayKnob = in.type == 2;
-    v.modSpeedKnob = in.type != 2;
-    v.grainSizeKnob = in.type == 2;
-    v.crossfeedKnob = in.type != 3;
-    v.pingPanKnob = in.type == 3;
+    // An unknown behaviour shows only the knobs that are not tied to one behaviour.
+    const auto behaviour = behaviourFromIndex (in.type);
+    v.chorusKnob = behaviour == OrbiskBehaviour::standard || behaviour == OrbiskBehaviour::pingPong;
+    v.modKnob = behaviour == OrbiskBehaviour::pitchWarp;
+    v.sprayKnob = behaviour == OrbiskBehaviour::granular;
+    v.modSpeedKnob = behaviour != OrbiskBehaviour::granular;
+    v.grainSizeKnob = behaviour == OrbiskBehaviour::granular;
+    v.crossfeedKnob = behaviour != OrbiskBehaviour::pingPong;
+    v.pingPanKnob = behaviour == OrbiskBehaviour::pingPong;
 
     v.soundstageOverlay = ! in.soundstageOn;
     v.characterOverlay = ! in.characterOn;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "pages/main/OrbiskMainPageEncodings.h"
+#include "processor/OrbiskParameterIds.h"
+
 // Which of the main page's optional and stacked controls are shown, as a pure function of
 // the parameters that decide it. Stacked variants are chosen by index; the page shows the
 // entry whose index matches and hides the others.
@@ -8,9 +11,9 @@ struct OrbiskMainPageVisibility
     struct Inputs
     {
         bool active = true;
-        int grid = 0;              // "delay_mode": 0 notes, 1 steps, anything else milliseconds
+        int grid = 0;              // OrbiskParameterIds::delayMode index, see gridModeFromIndex
         bool sync = false;
-        int type = 0;              // "delay_type": 0 standard, 1 pitch warp, 2 granular, 3 ping pong
+        int type = 0;              // OrbiskParameterIds::delayType index, see behaviourFromIndex
         bool channelLink = false;
         bool echoLink = false;
         bool feedbackLink = false;
@@ -18,6 +21,15 @@ struct OrbiskMainPageVisibility
         bool characterOn = true;
         bool filterOn = true;
         bool dynamicsOn = true;
+    };
+
+    // One parameter the page follows, and the input it feeds: a switch (`flag`), an index
+    // (`index`) or none (the page refreshes something else from it).
+    struct Source
+    {
+        const char* parameterId;
+        bool Inputs::* flag = nullptr;
+        int Inputs::* index = nullptr;
     };
 
     static OrbiskMainPageVisibility compute (const Inputs& in) noexcept;
@@ -32,12 +44,13 @@ struct OrbiskMainPageVisibility
     bool beatViews = false;        // beat displays and beats knobs
     bool timeViews = false;        // time displays and millisecond knobs
 
+    // Variant indices of the stacks, over the links each depends on (controlVariantIndex).
     int leftDisplay = 0;           // echo
-    int rightDisplay = 0;          // 4 chan + 2 echo + fb
-    int firstEchoRight = 0;        // chan
+    int rightDisplay = 0;          // channel, echo, feedback
+    int firstEchoRight = 0;        // channel
     int repeatEchoLeft = 0;        // echo
-    int repeatEchoRight = 0;       // 2 chan + echo
-    int feedbackRight = 0;         // fb
+    int repeatEchoRight = 0;       // channel, echo
+    int feedbackRight = 0;         // feedback
 
     bool chorusKnob = false;
     bool modKnob = false;
@@ -51,4 +64,23 @@ struct OrbiskMainPageVisibility
     bool characterOverlay = false;
     bool filterOverlay = false;
     bool dynamicsOverlay = false;
+};
+
+// Every parameter the main page listens to; those that decide visibility feed `Inputs`.
+inline constexpr OrbiskMainPageVisibility::Source orbiskMainPageFollowedParameters[] {
+    { OrbiskParameterIds::active, &OrbiskMainPageVisibility::Inputs::active },
+    { OrbiskParameterIds::delayType, nullptr, &OrbiskMainPageVisibility::Inputs::type },
+    { OrbiskParameterIds::delayMode, nullptr, &OrbiskMainPageVisibility::Inputs::grid },
+    { OrbiskParameterIds::tempoSync, &OrbiskMainPageVisibility::Inputs::sync },
+    { OrbiskParameterIds::delaySnap },
+    { OrbiskParameterIds::channelLink, &OrbiskMainPageVisibility::Inputs::channelLink },
+    { OrbiskParameterIds::echoLink, &OrbiskMainPageVisibility::Inputs::echoLink },
+    { OrbiskParameterIds::feedbackLink, &OrbiskMainPageVisibility::Inputs::feedbackLink },
+    { OrbiskParameterIds::highpassFilterMode },
+    { OrbiskParameterIds::lowpassFilterMode },
+    { OrbiskParameterIds::characterSectionActive, &OrbiskMainPageVisibility::Inputs::characterOn },
+    { OrbiskParameterIds::soundstageSectionActive, &OrbiskMainPageVisibility::Inputs::soundstageOn },
+    { OrbiskParameterIds::filterSectionActive, &OrbiskMainPageVisibility::Inputs::filterOn },
+    { OrbiskParameterIds::dynamicsSectionActive, &OrbiskMainPageVisibility::Inputs::dynamicsOn },
+    { OrbiskParameterIds::clear },
 };

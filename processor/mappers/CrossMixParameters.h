@@ -26,7 +26,7 @@ public:
     void createParameters (const juce::String&) override
     {
         if (crossmixAngle == nullptr)
-            crossmixAngle = store.make<VelnorParameterFloat> (mapping::id ("crossmix_angle"), "XFeed Amount",
+            crossmixAngle = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::crossmixAngle), "XFeed Amount",
                                                               0.0f, 100.0f, 0.0f, "%", 1.0f, false);
     }
 

@@ -37,8 +37,8 @@ public:
         if (drenchelMix != nullptr)
             return;
 
-        drenchelMix = store.make<VelnorParameterFloat> (mapping::id ("drenchel_mix"), "Reverb Mix", 0.0f, 100.0f, 0.0f, "%", 1.0f, false);
-        drenchelFeedback = store.make<VelnorParameterFloat> (mapping::id ("drenchel_feedback"), "Reverb Decay",
+        drenchelMix = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::drenchelMix), "Reverb Mix", 0.0f, 100.0f, 0.0f, "%", 1.0f, false);
+        drenchelFeedback = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::drenchelFeedback), "Reverb Decay",
                                                              0.0f, 100.0f, 85.0f, "%", 1.0f, false);
     }
 

@@ -22,7 +22,7 @@ public:
     void createParameters (const juce::String&) override
     {
         if (duckerSpeed == nullptr)
-            duckerSpeed = store.make<VelnorParameterFloat> (mapping::id ("ducker_speed"), "Ducking Speed",
+            duckerSpeed = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::duckerSpeed), "Ducking Speed",
                                                             0.0f, 100.0f, 100.0f, "%", 1.0f, false);
     }
 

@@ -27,8 +27,8 @@ public:
         if (duckerAmount != nullptr)
             return;
 
-        duckerAmount = store.make<VelnorParameterFloat> (mapping::id ("ducker_amount"), "Ducking", 0.0f, 100.0f, 0.0f, "%", 1.0f, false);
-        duckerGate = store.make<VelnorParameterFloat> (mapping::id ("ducker_gate"), "Gate", 0.0f, 100.0f, 0.0f, "%", 1.0f, false);
+        duckerAmount = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::duckerAmount), "Ducking", 0.0f, 100.0f, 0.0f, "%", 1.0f, false);
+        duckerGate = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::duckerGate), "Gate", 0.0f, 100.0f, 0.0f, "%", 1.0f, false);
     }
 
     void addParameters (ParameterList& destination) override { store.moveInto (destination); }

@@ -29,9 +29,9 @@ public:
         if (feedbackLeft != nullptr)
             return;
 
-        feedbackLeft = store.make<VelnorParameterFloat> (mapping::id ("feedback_left"), "Feedback L",
+        feedbackLeft = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::feedbackLeft), "Feedback L",
                                                          0.0f, 200.0f, 0.0f, " %", 0.5f, false);
-        feedbackRight = store.make<VelnorParameterFloat> (mapping::id ("feedback_right"), "Feedback R",
+        feedbackRight = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::feedbackRight), "Feedback R",
                                                           0.0f, 200.0f, 0.0f, " %", 0.5f, false);
     }
 

@@ -29,9 +29,9 @@ public:
         if (noiseAmount != nullptr && noiseType != nullptr)
             return;
 
-        noiseAmount = store.make<VelnorParameterFloat> (mapping::id ("Noiseamount"), "Noise Amount",
+        noiseAmount = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::noiseAmount), "Noise Amount",
                                                         0.0f, 100.0f, 0.0f, "%", 1.0f, false);
-        noiseType = store.make<VelnorParameterChoice> (mapping::id ("Noisetype"), "Noise Type",
+        noiseType = store.make<VelnorParameterChoice> (mapping::id (OrbiskParameterIds::noiseType), "Noise Type",
                                                        juce::StringArray { "GRIT", "GRIME", "BIT", "HISS" }, 0);
     }
 

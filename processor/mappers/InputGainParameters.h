@@ -7,5 +7,5 @@ template <int Channels, int Width>
 class InputGainParameters final : public LevelGainParameters<Channels, Width>
 {
 public:
-    InputGainParameters() : LevelGainParameters<Channels, Width> ("inputlevel", "Input Level") {}
+    InputGainParameters() : LevelGainParameters<Channels, Width> (OrbiskParameterIds::inputLevel, "Input Level") {}
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/OrbiskParameterIds.h"
 #include "processor/VelnorParameterBool.h"
 #include "processor/VelnorParameterChoice.h"
 #include "processor/VelnorParameterFloat.h"

@@ -7,5 +7,5 @@ template <int Channels, int Width>
 class OutputGainParameters final : public LevelGainParameters<Channels, Width>
 {
 public:
-    OutputGainParameters() : LevelGainParameters<Channels, Width> ("outputlevel", "Output Level") {}
+    OutputGainParameters() : LevelGainParameters<Channels, Width> (OrbiskParameterIds::outputLevel, "Output Level") {}
 };

@@ -23,7 +23,7 @@ public:
     void createParameters (const juce::String&) override
     {
         if (pingPongPan == nullptr)
-            pingPongPan = store.make<VelnorParameterFloat> (mapping::id ("ping_pong_pan"), "Ping Pong Pan",
+            pingPongPan = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::pingPongPan), "Ping Pong Pan",
                                                             -100.0f, 100.0f, -100.0f, "%", 1.0f, false);
     }
 

@@ -2,6 +2,7 @@
 
 #include "dsp/Sievon.h"
 #include "processor/mappers/MapperSupport.h"
+#include "processor/mappers/SievonFilterShape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,6 @@ public:
     using Record = vlx::Sievon::DspParameters<float, Channels, Width>;
     using BandList = typename Effect::BandList;
 
-    enum Mode { slope = 0, reso, notch, combo, scoop };
-
     // Processor-owned, set by the processor: the section switch, this side's mode and
     // shape, and both corner frequencies (an ordered pair, high-pass <= low-pass).
     VelnorParameterBool* filterActive = nullptr;
@@ -33,7 +32,7 @@ public:
 
     static constexpr bool actsIn (int filterMode) noexcept
     {
-        const bool onceOnly = filterMode == reso || filterMode == combo;
+        const bool onceOnly = filterMode == SievonFilterShape::reso || filterMode == SievonFilterShape::combo;
         return Instance == 1 ? ! onceOnly : onceOnly;
     }
 
@@ -55,43 +54,12 @@ public:
 
         out.enabled = isOn (filterActive);
 
-        const float s = value (shape);
         // Reciprocal of half the octaves between the corners; infinite when they meet
         // (the filter limits its Q).
         const float w = 2.0f / std::log2 (lp / hp);
-        const float sideSign = IsHighpass ? 1.0f : -1.0f;
-
-        switch (m)
-        {
-            case slope:
-                out.q = std::min (w, 1.0f);
-                out.lowHighMix = sideSign * (50.0f + 0.5f * s);
-                out.bandMix = -50.0f - 0.5f * s;
-                break;
-
-            case reso:
-                out.q = s > 0.0f ? 0.707f + 0.07293f * s : 0.707f + 0.00507f * s;
-                out.lowHighMix = sideSign * 100.0f;
-                out.bandMix = -100.0f;
-                break;
-
-            case notch:
-                out.q = std::max (w, 0.5f);
-                out.lowHighMix = 0.0f;
-                out.bandMix = -50.0f - 0.5f * s;
-                break;
-
-            case combo:
-                out.q = s > 0.0f ? 0.701f + 0.03299f * s : 0.701f;
-                out.lowHighMix = sideSign * (s < 0.0f ? 100.0f + s : 100.0f);
-                out.bandMix = -100.0f;
-                break;
-
-            default: // scoop
-                out.q = 0.707f;
-                out.lowHighMix = 0.0f;
-                out.bandMix = -50.0f - 0.5f * s;
-                break;
-        }
+        const auto setting = SievonFilterShape::settingFor (m, value (shape), w, IsHighpass);
+        out.q = setting.q;
+        out.lowHighMix = setting.lowHighMix;
+        out.bandMix = setting.bandMix;
     }
 };

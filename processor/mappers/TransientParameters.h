@@ -30,9 +30,9 @@ public:
         if (transientAmount != nullptr)
             return;
 
-        transientAmount = store.make<VelnorParameterFloat> (mapping::id ("transientamount"), "Transient Level",
+        transientAmount = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::transientAmount), "Transient Level",
                                                             -200.0f, 200.0f, 0.0f, "%", 0.6f, true);
-        transientLength = store.make<VelnorParameterFloat> (mapping::id ("transientlength"), "Transient Length",
+        transientLength = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::transientLength), "Transient Length",
                                                             5.0f, 800.0f, 100.0f, "mS ", 0.25f, false);
     }
 

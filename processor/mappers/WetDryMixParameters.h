@@ -30,9 +30,9 @@ public:
         if (dry != nullptr)
             return;
 
-        dry = store.make<VelnorParameterFloat> (mapping::id ("dry"), "Dry", -100.0f, 0.0f, 0.0f, "dB", 2.5f, false);
-        wet = store.make<VelnorParameterFloat> (mapping::id ("wet"), "Wet", -100.0f, 0.0f, 0.0f, "dB", 2.5f, false);
-        dryFx = store.make<VelnorParameterFloat> (mapping::id ("dry_fx"), "Dry FX", 0.0f, 100.0f, 0.0f, "%", 1.0f, false);
+        dry = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::dry), "Dry", -100.0f, 0.0f, 0.0f, "dB", 2.5f, false);
+        wet = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::wet), "Wet", -100.0f, 0.0f, 0.0f, "dB", 2.5f, false);
+        dryFx = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::dryFx), "Dry FX", 0.0f, 100.0f, 0.0f, "%", 1.0f, false);
     }
 
     void addParameters (ParameterList& destination) override { store.moveInto (destination); }

@@ -22,7 +22,7 @@ public:
     void createParameters (const juce::String&) override
     {
         if (width == nullptr)
-            width = store.make<VelnorParameterFloat> (mapping::id ("width"), "Width", 0.0f, 100.0f, 100.0f, "%", 1.0f, false);
+            width = store.make<VelnorParameterFloat> (mapping::id (OrbiskParameterIds::width), "Width", 0.0f, 100.0f, 100.0f, "%", 1.0f, false);
     }
 
     void addParameters (ParameterList& destination) override { store.moveInto (destination); }

@@ -95,7 +95,7 @@ TEST_F (SliderFixture, DragWritesParameterInsideOneGesture)
         EXPECT_TRUE (log.events[i].startsWith ("value")) << "event " << i << ": " << log.events[i];
 }
 
-TEST_F (SliderFixture, AltClickResetsBeforeAnEmptyGestureEvenWhenDisabled)
+TEST_F (SliderFixture, AltClickResetsInsideAGestureEvenWhenDisabled)
 {
     for (const bool enabled : { true, false })
     {
@@ -116,14 +116,16 @@ TEST_F (SliderFixture, AltClickResetsBeforeAnEmptyGestureEvenWhenDisabled)
         const auto def = processor.gain->getDefaultValue();
         EXPECT_FLOAT_EQ (processor.gain->getValue(), def);
         const auto valueText = "value " + juce::String (def, 3);
+        // Enabled: the press opens the drag's gesture and the reset lands inside it (again on
+        // the Alt-drag); disabled: the reset is a gesture of its own and the drag adds nothing.
         const std::vector<juce::String> expected = enabled
-            ? std::vector<juce::String> { valueText, "begin", valueText, "end" }
-            : std::vector<juce::String> { valueText, valueText };
+            ? std::vector<juce::String> { "begin", valueText, valueText, "end" }
+            : std::vector<juce::String> { "begin", valueText, "end" };
         EXPECT_EQ (log.events, expected);
     }
 }
 
-TEST_F (SliderFixture, TypedValueIsAppliedWithoutGestureAndShownFormatted)
+TEST_F (SliderFixture, TypedValueIsAppliedInItsOwnGestureAndShownFormatted)
 {
     VelnorSliderBase slider (processor.gain, &timerSource, false, nullptr);
     auto* editor = openValueEditor (slider);
@@ -135,8 +137,10 @@ TEST_F (SliderFixture, TypedValueIsAppliedWithoutGestureAndShownFormatted)
     EXPECT_NEAR (processor.gain->get(), -6.0f, 1.0e-3f);
     EXPECT_EQ (slider.valueLabel.getText(), processor.gain->getDisplayText (processor.gain->getValue(), 1024, 2, true));
     EXPECT_TRUE (slider.valueLabel.getText().startsWith ("-6.00")) << slider.valueLabel.getText();
-    ASSERT_EQ (log.events.size(), 1u);
-    EXPECT_TRUE (log.events[0].startsWith ("value"));
+    ASSERT_EQ (log.events.size(), 3u);
+    EXPECT_EQ (log.events[0], "begin");
+    EXPECT_TRUE (log.events[1].startsWith ("value"));
+    EXPECT_EQ (log.events[2], "end");
 }
 
 TEST_F (SliderFixture, NameReturnsOnEleventhIdleTickAndOutsideChangeShowsValue)
@@ -180,5 +184,9 @@ TEST_F (SliderFixture, IdleNameReturnClosesOpenEditorAndAppliesTypedText)
     EXPECT_FALSE (slider.valueLabel.isBeingEdited());
     EXPECT_TRUE (slider.nameLabel.isVisible());
     EXPECT_NEAR (processor.gain->get(), -12.0f, 1.0e-3f);
-    EXPECT_TRUE (std::none_of (log.events.begin(), log.events.end(), [] (const juce::String& e) { return e == "begin"; }));
+    // The typed text is a user edit like any other: one complete gesture.
+    ASSERT_GE (log.events.size(), 3u);
+    EXPECT_EQ (log.events.front(), "begin");
+    EXPECT_EQ (log.events.back(), "end");
+    EXPECT_EQ (std::count (log.events.begin(), log.events.end(), juce::String ("begin")), 1);
 }
