@@ -1,6 +1,7 @@
 #include "pages/presets/PresetLibraryBanksSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
+#include "pages/presets/PresetLibraryPage.h"
 #include "pages/presets/PresetManagerAccess.h"
 #include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
@@ -227,8 +228,8 @@ PresetLibraryBanksSection::Layout PresetLibraryBanksSection::computeLayout (int 
     return layout;
 }
 
-PresetLibraryBanksSection::PresetLibraryBanksSection (VelnorPresetManager& presetManager, VelnorParameterFloat* scale)
-    : manager (presetManager), uiScale (scale)
+PresetLibraryBanksSection::PresetLibraryBanksSection (PresetLibraryPage* page, VelnorParameterFloat* scale)
+    : owner (page), manager (page->manager), uiScale (scale)
 {
     addAndMakeVisible (viewport);
     viewport.setScrollBarThickness (4);

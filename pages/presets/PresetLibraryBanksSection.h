@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class PresetLibraryPage;
+
 // The banks pane of the preset library: an "All Banks" tile alone on the top row, then one
 // tile per bank (icon or artwork, name, preset count badge). A click narrows the manager's
 // filter to that bank. The library page owns it and calls rebuild when the results change.
@@ -71,8 +73,9 @@ public:
     // rounding, so 999,950 reads 1.0M), above that "A LOT".
     static juce::String formatCount (int count);
 
-    // The manager outlives the pane.
-    PresetLibraryBanksSection (VelnorPresetManager& manager, VelnorParameterFloat* uiScale);
+    // Built by the library page, which outlives the pane; through it the pane reaches the
+    // preset manager.
+    PresetLibraryBanksSection (PresetLibraryPage* page, VelnorParameterFloat* uiScale);
     ~PresetLibraryBanksSection() override;
 
     void rebuild();
@@ -86,6 +89,7 @@ public:
     VelnorPresetManager& getManager() const noexcept { return manager; }
 
 private:
+    PresetLibraryPage* const owner;
     VelnorPresetManager& manager;
     VelnorParameterFloat* const uiScale;
     juce::Viewport viewport;

@@ -108,7 +108,7 @@ PresetLibraryPage::PresetLibraryPage (VelnorAudioProcessor& p, std::unique_ptr<V
 
     resultsSection = std::make_unique<ResultsSection> (uiScale, widths, customised);
     filtersSection = std::make_unique<FiltersSection> (uiScale);
-    banksSection = std::make_unique<BanksSection> (manager, uiScale);
+    banksSection = std::make_unique<BanksSection> (this, uiScale);
 
     viewMode = ViewMode::filters;
     scanOverlay.setJustificationType (juce::Justification::centred);

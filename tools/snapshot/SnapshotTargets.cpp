@@ -93,7 +93,7 @@ std::unique_ptr<juce::Component> makeBanks (OrbiskEditor& editor)
     // A pane of its own, reaching the manager through the editor's library page.
     auto* page = dynamic_cast<PresetLibraryPage*> (presetBarOf (editor).getLibraryPage());
     jassert (page != nullptr);
-    return std::make_unique<PresetLibraryPage::BanksSection> (page->manager, uiScaleOf (editor));
+    return std::make_unique<PresetLibraryPage::BanksSection> (page, uiScaleOf (editor));
 }
 
 std::unique_ptr<juce::Component> makeSearchBar (OrbiskEditor& editor)

@@ -77,7 +77,7 @@ protected:
     std::unique_ptr<BanksSection> makePane()
     {
         page = std::make_unique<PresetLibraryPage> (*processor, nullptr, nullptr, processor->uiscale, timers);
-        return std::make_unique<BanksSection> (page->manager, processor->uiscale);
+        return std::make_unique<BanksSection> (page.get(), processor->uiscale);
     }
 
     ManagedTimerSource timers;
