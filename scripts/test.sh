@@ -35,19 +35,38 @@ status=0
     ctest --output-on-failure --parallel "$(nproc)" "$@"
 ) || status=1
 
+# Both sanitizer builds at once, each on half the cores: each spends much of its time on a
+# few large framework files that leave cores idle, which the other build then fills. Their
+# stages below report any build failure again.
+tsan_seconds="${ORBISK_TSAN_SECONDS:-900}"
+half=$(( $(nproc) / 2 + 1 ))
+build_start=$(date +%s)
+builds=()
+if [ "$tsan_seconds" != 0 ]; then
+    ORBISK_TSAN_JOBS="${ORBISK_TSAN_JOBS:-$half}" "$here/scripts/tsan.sh" build >"$sandbox/tsan-build.log" 2>&1 &
+    builds+=($!)
+fi
+if [ "${ORBISK_FUZZ:-1}" != 0 ]; then
+    ORBISK_FUZZ_JOBS="${ORBISK_FUZZ_JOBS:-$half}" "$here/scripts/fuzz.sh" build >"$sandbox/fuzz-build.log" 2>&1 &
+    builds+=($!)
+fi
+for pid in "${builds[@]}"; do wait "$pid" || true; done
+grep -h '^\(tsan\|fuzz\) build: ' "$sandbox"/*-build.log 2>/dev/null || true
+echo "sanitizer builds: $(( $(date +%s) - build_start )) s"
+
 # The preset-store and processor suites under ThreadSanitizer (clang), each bounded in
 # time; a report, a failure or a suite that overruns fails the run.
 # ORBISK_TSAN_SECONDS=0 skips them.
-tsan_seconds="${ORBISK_TSAN_SECONDS:-900}"
 if [ "$tsan_seconds" != 0 ]; then
     "$here/scripts/tsan.sh" "$tsan_seconds" || status=1
 fi
 
-# The host-state, preset-reader and preset round-trip fuzzers (clang, ASan, UBSan) run for a bounded time
-# each; any crash, hang or sanitizer report fails the run. ORBISK_FUZZ_SECONDS=0 skips them.
-fuzz_seconds="${ORBISK_FUZZ_SECONDS:-60}"
-if [ "$fuzz_seconds" != 0 ]; then
-    "$here/scripts/fuzz.sh" "$fuzz_seconds" || status=1
+# The fuzz gate (clang, ASan, UBSan): every target replays its seed corpus and stored
+# reproducers, then runs a fixed number of new inputs from a fixed seed, so a commit passes
+# or fails alike on every machine; any crash, hang or sanitizer report fails the run.
+# Open-ended exploration is scripts/fuzz.sh long. ORBISK_FUZZ=0 skips the stage.
+if [ "${ORBISK_FUZZ:-1}" != 0 ]; then
+    "$here/scripts/fuzz.sh" gate || status=1
 fi
 
 exit "$status"

@@ -1,9 +1,31 @@
 #include "state/FlatJsonReader.h"
 
+#include "state/StateJsonReader.h"
+
+#include <charconv>
+#include <limits>
 #include <string>
 
 namespace
 {
+// Whether the guarded parser takes a number with a point or an exponent (the text from
+// start, its digits from first). It puts a number that reads as a finite double other than
+// zero in its exact form, which the framework always takes in. Zeros and numbers beyond the
+// double's range keep their text, and then the framework's own rules decide: an exponent past
+// 309 gives an infinity whatever the digits, one below -308 gives zero, and what lies between
+// is read from at most 18 digits. Such numbers are rare, so the guarded parser is asked itself.
+bool takenByGuardedParser (const char* start, const char* first, const char* last)
+{
+    double value = 0.0;
+    const auto read = std::from_chars (first, last, value, std::chars_format::general);
+    if (read.ec == std::errc() && read.ptr == last && value != 0.0)
+        return true;
+
+    StateJsonReader::Limits limits;
+    limits.maxBytes = std::numeric_limits<int>::max();
+    return StateJsonReader::parse ("[" + juce::String (start, static_cast<size_t> (last - start)) + "]", limits).isArray();
+}
+
 class Cursor
 {
 public:
@@ -133,8 +155,9 @@ public:
 
     const std::string& decoded() const noexcept { return buffer; }
 
-    // A number in JSON's own grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?. Any
-    // other run of number characters is refused, so the framework decides about it.
+    // A number in JSON's own grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, taken
+    // exactly when the guarded parser takes it. Any other run of number characters is
+    // refused, so the guarded parser decides about it.
     bool number (juce::String& result)
     {
         skipSpace();
@@ -151,32 +174,49 @@ public:
         if (p < end && *p == '-')
             ++p;
 
-        // The guarded parser refuses an integer part beyond 18 digits and an exponent beyond
-        // 9, which the framework would accumulate with an overflow: so does this reader.
         const auto* integer = p;
         const auto integerDigits = digits();
-        if (integerDigits == 0 || (integerDigits > 1 && *integer == '0') || integerDigits > 18)
+        if (integerDigits == 0 || (integerDigits > 1 && *integer == '0'))
             return false;
+
+        bool decimal = false;
 
         if (p < end && *p == '.')
         {
             ++p;
+            decimal = true;
             if (digits() == 0)
                 return false;
         }
 
+        std::ptrdiff_t exponentDigits = 0;
+
         if (p < end && (*p == 'e' || *p == 'E'))
         {
             ++p;
+            decimal = true;
             if (p < end && (*p == '+' || *p == '-'))
                 ++p;
-            const auto exponentDigits = digits();
-            if (exponentDigits == 0 || exponentDigits > 9)
+
+            // Leading zeros of an exponent are not counted: the guarded parser skips them too.
+            const auto* exponent = p;
+            while (p < end && *p == '0')
+                ++p;
+            exponentDigits = digits();
+            if (p == exponent)
                 return false;
         }
 
         // "12abc" or "1-2" is no number.
         if (p < end && (juce::CharacterFunctions::isLetterOrDigit (*p) || *p == '-' || *p == '+' || *p == '.'))
+            return false;
+
+        // The guarded parser refuses an integer part beyond 18 digits and an exponent beyond
+        // 9 digits, which the framework would accumulate with an overflow.
+        if (integerDigits > 18 || exponentDigits > 9)
+            return false;
+
+        if (decimal && ! takenByGuardedParser (start, integer, p))
             return false;
 
         result = juce::String (start, static_cast<size_t> (p - start));

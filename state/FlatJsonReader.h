@@ -10,9 +10,11 @@
 // A strict reader for flat JSON objects, whose members are strings, booleans, null, numbers
 // or arrays of strings: the shape of the index cache and of each of its entries. It builds
 // no juce::var tree, which for thousands of entries costs far more than the reading, and it
-// refuses (returns false) whatever it does not read exactly as the framework's parser
-// would, so that callers can hand such text to the framework instead: other shapes, escapes
-// the framework reads differently, bytes outside ASCII, and anything after the object.
+// refuses (returns false) whatever it does not read exactly as the guarded parser
+// (parseJsonWithinLimits) would, so that callers can hand such text to that parser instead:
+// other shapes, escapes the framework reads differently, bytes outside ASCII, anything after
+// the object, and number forms outside JSON's grammar. A number of the grammar it takes
+// exactly when the guarded parser does.
 class FlatJsonReader
 {
 public:

@@ -3,6 +3,7 @@
 #include "state/VelnorPaths.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace juce
 {
@@ -17,11 +18,15 @@ struct SilentLogger : juce::Logger
     void logMessage (const juce::String&) override {}
 };
 
+// A folder of its own for every process: the jobs of a long run share one temporary folder,
+// and a name picked as not yet existing could be picked by two of them at once.
 juce::File makeRoot()
 {
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orbisk-fuzz", {}, false);
-    root.createDirectory();
-    return root;
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orbisk-fuzz-XXXXXX")
+                       .getFullPathName().toStdString();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        std::abort();
+    return juce::File (juce::String (pattern));
 }
 } // namespace
 

@@ -3,6 +3,9 @@
 // - the flat JSON reader claims to accept only what the guarded parser (the framework's, behind
 //   checks of the raw text) reads alike, so whatever it accepts must give that parser's
 //   values, member by member;
+// - bytes that form one number of JSON's grammar, as the value of a member, are taken by the
+//   flat reader exactly when the guarded parser takes them: it may refuse other texts the
+//   guarded parser reads, but no number the cache could hold;
 // - the bytes as ".cache": every preset read must lie below the root, and writing the list
 //   read and reading it again must give the same list and tree hash.
 
@@ -119,6 +122,50 @@ void checkFlatReader (const char* data, size_t size)
     expectFrameworkValues (raw, data, size);
 }
 
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber (const char* p, const char* end)
+{
+    const auto digits = [&]
+    {
+        const auto* first = p;
+        while (p != end && *p >= '0' && *p <= '9')
+            ++p;
+        return p - first;
+    };
+
+    if (p != end && *p == '-')
+        ++p;
+    if (p != end && *p == '0')
+        ++p;
+    else if (digits() == 0)
+        return false;
+    if (p != end && *p == '.' && (++p, digits() == 0))
+        return false;
+    if (p != end && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-'))
+            ++p;
+        if (digits() == 0)
+            return false;
+    }
+    return p == end;
+}
+
+void checkNumber (const char* data, size_t size)
+{
+    if (! isJsonNumber (data, data + size))
+        return;
+
+    const auto text = "{\"n\": " + std::string (data, size) + "}";
+    const auto flat = FlatJsonReader::readMembers (text.data(), text.size(), [] (std::string_view, FlatJsonReader::Value&) {});
+    const auto guarded = parseJsonWithinLimits (juce::String (text)).isObject();
+
+    if (flat != guarded)
+        fault ("verdict on a number", flat ? "flat reader accepted, the guarded parser refused"
+                                           : "flat reader refused, the guarded parser accepted", juce::String (text));
+}
+
 juce::String describe (const Preset& p)
 {
     return juce::StringArray { p.file.getFullPathName(), p.pluginId, p.author, p.authorUrl.toString (false), p.category,
@@ -170,6 +217,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     checkFlatReader (reinterpret_cast<const char*> (data), size);
+    checkNumber (reinterpret_cast<const char*> (data), size);
     checkCacheFile (FuzzSupport::get().scratchFolder().getChildFile ("CacheRoot"), data, size);
 
     FuzzSupport::endInput();
