@@ -18,20 +18,6 @@
 
 using UiScale::px;
 
-namespace
-{
-// The placeholder style: "empty" in italics at half opacity, else the value upright.
-void showValue (VelnorLabel& label, const juce::String& value)
-{
-    const auto empty = value.isEmpty();
-    label.setText (empty ? juce::String ("empty") : value, juce::dontSendNotification);
-    auto font = label.getFont();
-    font.setItalic (empty);
-    label.setFont (font);
-    label.setAlpha (empty ? 0.5f : 1.0f);
-}
-} // namespace
-
 //==============================================================================
 PresetLibraryPage::NavComponent::NavComponent (VelnorParameterFloat* scale, ManagedTimerSource& timerSource, VelnorParameterBool* active)
     : PageNavigationStrip ({}, scale, active, &timerSource),
@@ -646,12 +632,12 @@ void PresetLibraryPage::updatePreview()
         pane.presetLabel.setAlpha (name.isEmpty() ? 0.5f : 1.0f);
 
         pane.descriptionEditor.setText (current->description, false);
-        showValue (pane.categoryLabel, current->category);
-        showValue (pane.authorLabel, current->author);
+        PresetPreviewPane::showValue (pane.categoryLabel, current->category);
+        PresetPreviewPane::showValue (pane.authorLabel, current->author);
         pane.authorLink.setAddress (juce::URL (PresetSaver::getWebsiteText (*current)));
         pane.tags = current->tags;
         pane.updateTagsSummary();
-        showValue (pane.bankLabel, manager.getBankName (current->file));
+        PresetPreviewPane::showValue (pane.bankLabel, manager.getBankName (current->file));
     }
 
     pane.resized();

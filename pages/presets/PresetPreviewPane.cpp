@@ -184,3 +184,13 @@ void PresetPreviewPane::fitColumn (const Layout& l, int contentHeight)
     const auto h = juce::jmin (contentHeight, l.avail);
     viewport.setBounds (l.infoX, l.top + (l.avail - h) / 2, l.infoW, h);
 }
+
+void PresetPreviewPane::showValue (VelnorLabel& label, const juce::String& value)
+{
+    const auto empty = value.isEmpty();
+    label.setText (empty ? juce::String ("empty") : value, juce::dontSendNotification);
+    auto font = label.getFont();
+    font.setItalic (empty);
+    label.setFont (font);
+    label.setAlpha (empty ? 0.5f : 1.0f);
+}

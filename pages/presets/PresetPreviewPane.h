@@ -16,6 +16,10 @@ class VelnorParameterFloat;
 class PresetPreviewPane : public juce::Component
 {
 public:
+    // A value row in the placeholder style: "empty" in italics at half opacity, else the
+    // value upright.
+    static void showValue (VelnorLabel& label, const juce::String& value);
+
     // Geometry of the pane for its size, the page size and the UI scale.
     struct Layout
     {

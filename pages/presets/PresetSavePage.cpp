@@ -256,20 +256,10 @@ void PresetSavePage::updatePreview()
     auto& preview = *previewSection;
     auto& details = *detailsSection;
 
-    const auto setLine = [] (VelnorLabel& label, const juce::String& text)
-    {
-        const auto empty = text.isEmpty();
-        label.setText (empty ? juce::String ("empty") : text, juce::dontSendNotification);
-        auto font = label.getFont();
-        font.setItalic (empty);
-        label.setFont (font);
-        label.setAlpha (empty ? 0.5f : 1.0f);
-    };
-
-    setLine (preview.nameLabel, getTypedName());
+    PresetPreviewPane::showValue (preview.nameLabel, getTypedName());
     preview.descriptionView.setText (details.descriptionEditor.getText(), false);
-    setLine (preview.categoryLabel, details.category);
-    setLine (preview.authorLabel, details.authorEditor.getText());
+    PresetPreviewPane::showValue (preview.categoryLabel, details.category);
+    PresetPreviewPane::showValue (preview.authorLabel, details.authorEditor.getText());
     preview.websiteLink.setAddress (juce::URL (details.websiteEditor.getText()));
     preview.tags = details.tags;
     preview.updateTagsSummary();
