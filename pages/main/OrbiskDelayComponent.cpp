@@ -420,8 +420,24 @@ void OrbiskDelayComponent::managedTimerCallback()
             highlightPop = 0.0f;
     }
 
-    repaint();
     lastTickMs = now;
+
+    // Idle ticks change nothing on screen: only a moved highlight needs a new picture.
+    const auto drawn = highlightSnapshot();
+    if (drawn != lastDrawnHighlight)
+    {
+        lastDrawnHighlight = drawn;
+        repaint();
+    }
+}
+
+OrbiskDelayComponent::HighlightSnapshot OrbiskDelayComponent::highlightSnapshot() const noexcept
+{
+    // A faded-out highlight draws nothing, whatever its phase.
+    if (highlightFade == 0.0f)
+        return {};
+
+    return { highlightFade, highlightPhase, highlightPop };
 }
 
 //==============================================================================

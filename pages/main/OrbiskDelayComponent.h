@@ -141,6 +141,17 @@ public:
     float highlightPop = 0.0f;
     double lastTickMs = 0.0;   // monotonic clock; 0 before the first tick
 
+    // What the timer's animation puts on screen; a tick repaints only when this changed.
+    struct HighlightSnapshot
+    {
+        float fade = 0.0f, phase = 0.0f, pop = 0.0f;
+
+        bool operator== (const HighlightSnapshot& o) const noexcept { return fade == o.fade && phase == o.phase && pop == o.pop; }
+        bool operator!= (const HighlightSnapshot& o) const noexcept { return ! operator== (o); }
+    };
+    HighlightSnapshot highlightSnapshot() const noexcept;
+    HighlightSnapshot lastDrawnHighlight;
+
     bool needsRedraw = true;
     juce::Image cachedImage;
     int cacheScale = 1;
