@@ -71,16 +71,42 @@ HighlightableBeatsKnob::HighlightableBeatsKnob (juce::RangedAudioParameter* p, c
 {
     jassert (parameter != nullptr);
     addAndMakeVisible (arrow);
+    // The knob's own refresh (its timer tick) keeps the note name instead of the number.
+    knob.valueTextOverride = [this] { return noteName(); };
+    parameter->addListener (this);
+    showNoteName();
 }
 
-HighlightableBeatsKnob::~HighlightableBeatsKnob() = default;
-
-void HighlightableBeatsKnob::paint (juce::Graphics& g)
+HighlightableBeatsKnob::~HighlightableBeatsKnob()
 {
-    HighlightableMiniLabelKnob::paint (g);
+    parameter->removeListener (this);
+    cancelPendingUpdate();
+}
 
-    if (const auto* record = findNoteValue (parameter->get()))
-        knob.valueLabel.setText (record->label, juce::dontSendNotification);
+juce::String HighlightableBeatsKnob::noteName() const
+{
+    const auto* record = findNoteValue (parameter->get());
+    return record != nullptr ? juce::String (record->label) : juce::String();
+}
+
+void HighlightableBeatsKnob::showNoteName()
+{
+    if (const auto name = noteName(); name.isNotEmpty())
+        knob.valueLabel.setText (name, juce::dontSendNotification);
+}
+
+void HighlightableBeatsKnob::parameterValueChanged (int, float)
+{
+    // Host automation arrives on the audio thread; the label is touched on the message thread only.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        showNoteName();
+    else
+        triggerAsyncUpdate();
+}
+
+void HighlightableBeatsKnob::handleAsyncUpdate()
+{
+    showNoteName();
 }
 
 void HighlightableBeatsKnob::resized()

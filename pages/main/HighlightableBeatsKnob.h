@@ -7,7 +7,9 @@ class VelnorParameterFloat;
 // A highlightable compact knob on a beats parameter that names note values ("1/8*",
 // "1/16T") and carries a small arrow opening the note-value menu.
 // The main page names it OrbiskMainPage::HighlightableBeatsKnob.
-class HighlightableBeatsKnob : public HighlightableMiniLabelKnob
+class HighlightableBeatsKnob : public HighlightableMiniLabelKnob,
+                               private juce::AudioProcessorParameter::Listener,
+                               private juce::AsyncUpdater
 {
 public:
     // The arrow button: a click opens the note-value menu (asynchronously); a choice is one
@@ -33,12 +35,18 @@ public:
     HighlightableBeatsKnob (juce::RangedAudioParameter* parameter, const VelnorContext& context);
     ~HighlightableBeatsKnob() override;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
 
     VelnorParameterFloat* const parameter;
     Arrow arrow;
 
 private:
+    // The note name of the parameter's value, or empty when it names no note value.
+    juce::String noteName() const;
+    void showNoteName();
+    void parameterValueChanged (int, float) override;
+    void parameterGestureChanged (int, bool) override {}
+    void handleAsyncUpdate() override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HighlightableBeatsKnob)
 };

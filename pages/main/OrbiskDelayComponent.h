@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/main/OrbiskStemGeometry.h"
 #include "ui/UiScale.h"
 #include "ui/ManagedTimer.h"
 #include "ui/ParameterEdit.h"
@@ -24,41 +25,12 @@ class OrbiskDelayComponent : public juce::Component,
                              public ManagedTimer
 {
 public:
-    enum StemType { noStem = 0, dryStem = 1, firstEchoStem = 2, repeatStem = 3 };
-
-    // Map key; dry and first-echo keys compare equal whatever their index.
-    struct StemKey
-    {
-        int type = noStem;
-        int index = 0;
-
-        bool operator< (const StemKey& other) const noexcept
-        {
-            if (type != other.type)
-                return type < other.type;
-            return type == repeatStem && index < other.index;
-        }
-    };
-
-    struct StemRef
-    {
-        int type = noStem;
-        int index = -1;
-        float value = -100.0f;
-
-        bool isValid() const noexcept { return ! (type == noStem && index == -1); }
-        StemKey key() const noexcept { return { type, index }; }
-        bool sameKey (const StemRef& other) const noexcept
-        {
-            return ! (key() < other.key()) && ! (other.key() < key());
-        }
-    };
-
-    struct Stem
-    {
-        float value = 0.0f;   // repeats: level relative to the first echo, dB
-        juce::Point<float> tip;
-    };
+    // The geometry's types under the names the views and the page use.
+    using StemType = OrbiskStemGeometry::StemType;
+    using enum OrbiskStemGeometry::StemType;
+    using StemKey = OrbiskStemGeometry::StemKey;
+    using StemRef = OrbiskStemGeometry::StemRef;
+    using Stem = OrbiskStemGeometry::Stem;
 
     struct Listener
     {
@@ -99,26 +71,26 @@ public:
     void removeListener (Listener* l) { listeners.remove (l); }
 
     //==============================================================================
-    // Geometry, from the current size and scale.
+    // Geometry, from the current size and scale (see OrbiskStemGeometry).
+    OrbiskStemGeometry geometry() const noexcept;
     int labelStrip() const noexcept { return labelStripHeight; }
     int margin() const noexcept { return sideMargin; }
-    int plotWidth() const noexcept { return juce::jmax (0, getWidth() - 2 * margin()); }
-    int plotHeight() const noexcept { return juce::jmax (0, juce::jmin (getHeight(), getHeight() - labelStrip())); }
-    int plotTop() const noexcept { return mirrored == 1 ? 0 : getHeight() - juce::jmin (getHeight(), getHeight() - labelStrip()); }
-    int plotBase() const noexcept { return mirrored == 0 ? plotTop() + plotHeight() : plotTop(); }
+    int plotWidth() const noexcept { return geometry().plotWidth(); }
+    int plotHeight() const noexcept { return geometry().plotHeight(); }
+    int plotTop() const noexcept { return geometry().plotTop(); }
+    int plotBase() const noexcept { return geometry().plotBase(); }
     bool timesLinked() const noexcept { return repeatEchoTime == firstEchoTime; }
 
-    // Level (dB) to stem length and back, for a plot height A.
-    static float levelToLength (float decibels, float plotHeight) noexcept;
-    static float lengthToLevel (float distance, float plotHeight) noexcept;
-    float tipY (float length) const noexcept;
-    float timeToX (float t) const noexcept;
+    static float levelToLength (float decibels, float plotHeight) noexcept { return OrbiskStemGeometry::levelToLength (decibels, plotHeight); }
+    static float lengthToLevel (float distance, float plotHeight) noexcept { return OrbiskStemGeometry::lengthToLevel (distance, plotHeight); }
+    float tipY (float length) const noexcept { return geometry().tipY (length); }
+    float timeToX (float t) const noexcept { return geometry().timeToX (t); }
 
     // Rebuilds `stems` and `stemAnchors` from the parameters.
     void layoutStems();
-    StemRef findStemAt (juce::Point<float> q) const;
-    juce::Rectangle<float> getStemBounds (const StemKey& key) const;
-    juce::Point<float> tipOf (const std::map<StemKey, Stem>& map, const StemKey& key) const;
+    StemRef findStemAt (juce::Point<float> q) const { return geometry().findStemAt (stems, q); }
+    juce::Rectangle<float> getStemBounds (const StemKey& key) const { return geometry().stemBounds (stems, key); }
+    juce::Point<float> tipOf (const std::map<StemKey, Stem>& map, const StemKey& key) const { return OrbiskStemGeometry::tipOf (map, key); }
 
     //==============================================================================
     const int mirrored;
@@ -140,6 +112,17 @@ public:
     float highlightPhase = 0.0f;
     float highlightPop = 0.0f;
     double lastTickMs = 0.0;   // monotonic clock; 0 before the first tick
+
+    // What the timer's animation puts on screen; a tick repaints only when this changed.
+    struct HighlightSnapshot
+    {
+        float fade = 0.0f, phase = 0.0f, pop = 0.0f;
+
+        bool operator== (const HighlightSnapshot& o) const noexcept { return fade == o.fade && phase == o.phase && pop == o.pop; }
+        bool operator!= (const HighlightSnapshot& o) const noexcept { return ! operator== (o); }
+    };
+    HighlightSnapshot highlightSnapshot() const noexcept;
+    HighlightSnapshot lastDrawnHighlight;
 
     bool needsRedraw = true;
     juce::Image cachedImage;
@@ -170,7 +153,6 @@ private:
     void resetStem (const StemRef& stem);
     void writeValue (VelnorParameterFloat* parameter, float plainValue);
     juce::Colour stemColour (int type);
-    void placeRepeat (int n, float value, float x, float wet, float perRepeat, float firstLength);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrbiskDelayComponent)
 };

@@ -1,6 +1,7 @@
 #include "pages/main/OrbiskMainPage.h"
 
 #include "OrbiskBinaryData.h"
+#include "pages/main/OrbiskStemLink.h"
 #include "processor/OrbiskParameterIds.h"
 #include "processor/OrbiskProcessor.h"
 #include "processor/VelnorParameterBool.h"
@@ -616,78 +617,26 @@ void OrbiskMainPage::stemHighlightChanged (OrbiskDelayComponent* source)
     if (source == nullptr)
         return;
 
-    // 1. Mirror the stem onto the other channel's displays.
-    const auto link = [source] (auto& targets)
-    {
-        for (auto* target : targets)
-        {
-            bool changed = false;
-            if (! target->linkedDraggedStem.sameKey (source->draggedStem))
-            {
-                target->linkedDraggedStem = source->draggedStem;
-                changed = true;
-            }
-            if (! target->linkedHoveredStem.sameKey (source->hoveredStem))
-            {
-                target->linkedHoveredStem = source->hoveredStem;
-                changed = true;
-            }
-            if (changed)
-            {
-                target->needsRedraw = true;
-                target->repaint();
-            }
-        }
-    };
+    juce::Array<OrbiskDelayComponent*> otherChannel;
+    const auto collect = [&otherChannel] (auto& displays) { for (auto* display : displays) otherChannel.add (display); };
     if (source->mirrored == 0)
     {
-        link (rightBeatDisplays);
-        link (rightTimeDisplays);
+        collect (rightBeatDisplays);
+        collect (rightTimeDisplays);
     }
     else
     {
-        link (leftBeatDisplays);
-        link (leftTimeDisplays);
+        collect (leftBeatDisplays);
+        collect (leftTimeDisplays);
     }
+    OrbiskStemLink::mirror (*source, otherChannel);
 
-    // 2.-3. The parameters of the dragged (else hovered) stem.
-    const auto stem = source->draggedStem.isValid() ? source->draggedStem : source->hoveredStem;
-    juce::Array<const juce::AudioProcessorParameter*> stemParameters;
-    switch (stem.type)
-    {
-        case OrbiskDelayComponent::dryStem:
-            stemParameters.add (processor.parameterState.getParameter (Ids::dry));
-            break;
-        case OrbiskDelayComponent::firstEchoStem:
-            stemParameters.add (source->firstEchoTime);
-            stemParameters.add (processor.parameterState.getParameter (Ids::wet));
-            break;
-        case OrbiskDelayComponent::repeatStem:
-            stemParameters.add (source->repeatEchoTime);
-            stemParameters.add (source->feedback);
-            break;
-        default:
-            break;
-    }
-
-    // 4. Frame the controls of those parameters, hidden variants included.
+    // Hidden variants are framed too, so a switch of the links shows the frame at once.
+    const auto stemParameters = OrbiskStemLink::parametersOf (*source, processor.parameterState.getParameter (Ids::dry),
+                                                              processor.parameterState.getParameter (Ids::wet));
     const auto mark = [&stemParameters] (auto& control, const juce::AudioProcessorParameter* parameter)
     {
-        const bool found = stemParameters.contains (parameter);
-        if (found == control.highlighted)
-            return;
-
-        control.highlighted = found;
-        if (found)
-        {
-            control.highlightPhase = 0.0f;
-            control.startTimer (30);
-        }
-        else
-        {
-            control.stopTimer();
-        }
-        control.repaint();
+        OrbiskStemLink::mark (control, parameter, stemParameters);
     };
     const auto markKnob = [&mark] (HighlightableMiniLabelKnob& knob) { mark (knob, knob.knob.getControlledParameter()); };
     const auto markKnobs = [&markKnob] (auto& array) { for (auto* knob : array) markKnob (*knob); };

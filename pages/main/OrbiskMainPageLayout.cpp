@@ -26,13 +26,13 @@ OrbiskMainPageLayout layOut (int width, int height, float s, SizeOf S)
     const int W = std::max (0, width);
     const int H = std::max (0, height);
 
-    // 1. Frame.
+    // Frame.
     Rect area (0, 0, W, H);
     left (area, S (4));
     right (area, S (4));
     top (area, std::min (H, S (16)));
 
-    // 2.-4. Input and output columns; the divider lines run from 40 to 5 above the bottom.
+    // Input and output columns; the divider lines run from 40 to 5 above the bottom.
     const int lineBottom = static_cast<int> (static_cast<float> (H) - 5.0f * s);
     const int lineY = std::min (byScale (40.0f), lineBottom);
     const int lineHeight = std::max (0, lineBottom - byScale (40.0f));
@@ -54,11 +54,11 @@ OrbiskMainPageLayout layOut (int width, int height, float s, SizeOf S)
     const auto outputLineColumn = right (area, S (32));
     L.outputLine = { outputLineColumn.getX(), lineY, outputLineColumn.getWidth(), lineHeight };
 
-    // 5. Central column and header.
+    // Central column and header.
     bottom (area, S (16));
     auto header = top (area, S (35));
 
-    // 6. Header: the wide logo spills p beyond its slice on every side.
+    // Header: the wide logo spills p beyond its slice on every side.
     const int p = byScale (12.0f);
     left (header, byScale (4.0f));
     L.leftLogo = left (header, static_cast<int> (static_cast<float> (S (208)) + 12.0f * s)).expanded (p, p);
@@ -70,10 +70,10 @@ OrbiskMainPageLayout layOut (int width, int height, float s, SizeOf S)
     left (group, S (4));
     L.clearButton = left (group, S (80) / 2).reduced (0, 1);
 
-    // 7. Everything below the header.
+    // Everything below the header.
     L.bypassOverlay = area;
 
-    // 8. Controls row: four columns of colW, caption above, controls below.
+    // Controls row: four columns of colW, caption above, controls below.
     top (area, S (22));
     auto row = top (area, 2 * S (23));
     const int colW = row.getWidth() / 4;
@@ -120,7 +120,7 @@ OrbiskMainPageLayout layOut (int width, int height, float s, SizeOf S)
         L.behaviorBox = controls;
     }
 
-    // 9. Stem displays: the lower one ends a pixel above the band and overlaps the upper by one row.
+    // Stem displays: the lower one ends a pixel above the band and overlaps the upper by one row.
     top (area, S (22));
     const auto band = top (area, S (300)).expanded (p, 0);
     const int half = (band.getHeight() - S (0)) / 2;
@@ -129,7 +129,7 @@ OrbiskMainPageLayout layOut (int width, int height, float s, SizeOf S)
     const int lowerHeight = std::min (band.getHeight() - upperHeight, half);
     L.lowerDisplay = { band.getX(), band.getBottom() - lowerHeight - 1, band.getWidth(), lowerHeight };
 
-    // 10. Middle row: delay block centred, mixer at the left, filter at the right.
+    // Middle row: delay block centred, mixer at the left, filter at the right.
     top (area, S (22));
     const int blockWidth = 3 * S (70) + 2 * S (4);
     const int middleHeight = S (18) + S (8) + S (85) + S (8) + S (23);
@@ -205,7 +205,7 @@ OrbiskMainPageLayout layOut (int width, int height, float s, SizeOf S)
         L.filterEditor = inner.expanded (byScale (6.0f), byScale (4.0f));
     }
 
-    // 11. Lower row, never clipped: it may run past the page bottom.
+    // Lower row, never clipped: it may run past the page bottom.
     top (area, std::min (area.getHeight(), S (22)));
     const int y2 = area.getY();
     const int h2 = S (18) + S (8) + S (70) + S (8) + S (23);

@@ -91,5 +91,9 @@ void OrbiskMiniLabelKnob::refreshValueText()
     else
         text = parameter->getText (value, 1024);
 
+    if (valueTextOverride)
+        if (const auto overridden = valueTextOverride(); overridden.isNotEmpty())
+            text = overridden;
+
     valueLabel.setText (text, juce::dontSendNotification);
 }

@@ -24,6 +24,10 @@ public:
 
     float getActiveAlpha() const noexcept { return alpha; }
 
+    // When set and it returns a non-empty text, the value caption shows that text instead of
+    // the formatted value (the beats knob's note names).
+    std::function<juce::String()> valueTextOverride;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrbiskMiniLabelKnob)
 };

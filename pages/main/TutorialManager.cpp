@@ -180,7 +180,7 @@ TutorialManager::~TutorialManager()
 
 void TutorialManager::addStep (const juce::String& text)
 {
-    steps.push_back ({ text, {}, true, {} });
+    steps.push_back ({ text, {}, true });
 }
 
 void TutorialManager::addStep (const juce::String& text, juce::Component* target)
@@ -193,12 +193,12 @@ void TutorialManager::addStep (const juce::String& text, juce::Component* target
                                return {};
                            return parentComponent->getLocalArea (safeTarget.getComponent(), safeTarget->getLocalBounds());
                        },
-                       false, {} });
+                       false });
 }
 
 void TutorialManager::addStep (const juce::String& text, std::function<juce::Rectangle<int>()> area)
 {
-    steps.push_back ({ text, std::move (area), false, {} });
+    steps.push_back ({ text, std::move (area), false });
 }
 
 bool TutorialManager::parentReady() const
@@ -268,8 +268,6 @@ void TutorialManager::showStep (int index)
 
     currentStep = index;
     const auto& step = steps[static_cast<size_t> (index)];
-    if (step.onShow)
-        step.onShow();
 
     if (overlay == nullptr)
         return;
@@ -344,9 +342,4 @@ void TutorialManager::stop (bool notify)
     }
 
     currentStep = -1;
-}
-
-void TutorialManager::buttonClicked (juce::Button*)
-{
-    showStep (currentStep + 1);
 }

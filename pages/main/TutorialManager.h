@@ -10,8 +10,7 @@
 // bubble at a time, pointing at the step's area, with "Next i/n" and "Exit" (or, on the
 // last step, a "Run Again" checkbox). Only the bubble takes the mouse. Sizes are fixed
 // pixels, independent of the UI scale. Message thread only.
-class TutorialManager : public juce::Button::Listener,
-                        public juce::Timer
+class TutorialManager : public juce::Timer
 {
 public:
     struct Step
@@ -19,7 +18,6 @@ public:
         juce::String text;
         std::function<juce::Rectangle<int>()> bounds;
         bool untargeted = false;
-        std::function<void()> onShow;
     };
 
     class StyledCheckbox : public juce::Component
@@ -78,7 +76,6 @@ public:
     void showStep (int index);
     void stop (bool notify);
 
-    void buttonClicked (juce::Button*) override;
     void timerCallback() override;
 
     bool isRunning() const noexcept { return currentStep >= 0; }

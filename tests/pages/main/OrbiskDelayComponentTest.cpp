@@ -320,6 +320,37 @@ TEST_F (StemDisplayTest, HighlightAnimationNeverRunsBackwardsOrJumps)
     EXPECT_EQ (view->highlightFade, 1.0f);
 }
 
+TEST_F (StemDisplayTest, IdleTicksLeaveTheDrawnHighlightAsItIs)
+{
+    auto view = makeTimeView (false);
+    view->managedTimerCallback();
+
+    // Hovered, the ring turns and grows: each tick draws something new.
+    view->hoveredStem = { Stem::firstEchoStem, 0, 0.0f };
+    view->lastTickMs = juce::Time::getMillisecondCounterHiRes() - 100.0;
+    view->managedTimerCallback();
+    const auto hovered = view->lastDrawnHighlight;
+    EXPECT_GT (hovered.fade, 0.0f);
+
+    // Faded out, the phase runs on but nothing on screen changes.
+    view->hoveredStem = {};
+    for (int i = 0; i < 10 && view->highlightFade > 0.0f; ++i)
+    {
+        view->lastTickMs = juce::Time::getMillisecondCounterHiRes() - 1000.0;
+        view->managedTimerCallback();
+    }
+    ASSERT_EQ (view->highlightFade, 0.0f);
+    const auto idle = view->lastDrawnHighlight;
+    EXPECT_NE (idle, hovered);
+
+    const float phase = view->highlightPhase;
+    view->lastTickMs = juce::Time::getMillisecondCounterHiRes() - 100.0;
+    view->managedTimerCallback();
+    EXPECT_NE (view->highlightPhase, phase);
+    EXPECT_EQ (view->highlightSnapshot(), idle);
+    EXPECT_EQ (view->lastDrawnHighlight, idle);
+}
+
 //==============================================================================
 TEST_F (StemDisplayTest, TimeViewLabelsCountFromTheFirstEcho)
 {
