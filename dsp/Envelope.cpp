@@ -277,7 +277,19 @@ void Algorithm<T, Channels, Width>::processSettled (int numFrames, const Frame* 
 
         const __m128 sum = _mm_add_ps (detected, _mm_shuffle_ps (detected, detected, _MM_SHUFFLE (3, 2, 0, 1)));
         const __m128 base = _mm_add_ps (_mm_mul_ps (dry, detected), _mm_mul_ps (shared, sum));
-        lanes::storePair (out[i].data(), raised ? lanes::power (base, e) : base);
+        lanes::storePair (out[i].data(), base);
+    }
+
+    // The output power feeds nothing back: two frames per register.
+    if (raised)
+    {
+        static_assert (sizeof (Frame) == 2 * sizeof (float), "frames lie side by side");
+        float* const values = out[0].data();
+        int i = 0;
+        for (; i + 2 <= numFrames; i += 2)
+            _mm_storeu_ps (values + 2 * i, lanes::powerQuad (_mm_loadu_ps (values + 2 * i), e));
+        if (i < numFrames)
+            lanes::storePair (values + 2 * i, lanes::power (lanes::loadPair (values + 2 * i), e));
     }
 
     lanes::storePair (x1.data(), px);
