@@ -3,6 +3,7 @@
 #include "dsp/SampleRateClamp.h"
 #include "dsp/FastMath.h"
 #include "dsp/SafeValue.h"
+#include "dsp/StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +13,23 @@ namespace vlx::Dynamics
 {
 namespace
 {
-    // The gain for a key level (the envelope is non-negative; abs keeps a raw audio key from
-    // reaching a NaN).
-    inline float gainFor (const GainCurve& curve, float key) noexcept
+    // The gains for the two channels' key levels, one per lane (the envelope is
+    // non-negative; abs keeps a raw audio key from reaching a NaN).
+    inline __m128 gainsFor (const GainCurve& curve, __m128 key) noexcept
     {
         // 20 log10 through the bounded-error log2 (below 1e-5 dB at any usual level).
-        float x = 6.02059991f * approxLog2 (key);
-        x = x < 400.0f ? x : 400.0f; // also catches NaN
-        const float y = curve.outputLevel (x);
+        __m128 x = _mm_mul_ps (_mm_set1_ps (6.02059991f), lanes::approxLog2 (key));
+        x = _mm_min_ps (x, _mm_set1_ps (400.0f)); // also catches NaN
+        const __m128 y = curve.outputLevels (x);
         // 10^((y - x) / 20); the limits keep fastExp2 inside its valid range.
-        return fastExp2 (clampOrLow ((y - x) * 0.1660964f, -126.0f, 126.0f));
+        const __m128 v = _mm_mul_ps (_mm_sub_ps (y, x), _mm_set1_ps (0.1660964f));
+        const __m128 low = _mm_set1_ps (-126.0f);
+        return lanes::fastExp2 (lanes::select (_mm_cmpgt_ps (v, low), _mm_min_ps (v, _mm_set1_ps (126.0f)), low));
+    }
+
+    inline __m128 keysOf (const float* envelope) noexcept
+    {
+        return _mm_add_ps (lanes::abs (lanes::loadPair (envelope)), _mm_set1_ps (1.0e-10f));
     }
 } // namespace
 
@@ -87,15 +95,13 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         // inside the 0.01 dB margin), where the curve returns x and the gain is fastExp2 (0) = 1.
         const float limit = ceiling >= 400.0f ? std::numeric_limits<float>::max()
                                               : static_cast<float> (std::exp2 (static_cast<double> (ceiling - 0.01f) / 6.02059991));
+        const __m128 limits = _mm_set1_ps (limit), one = _mm_set1_ps (1.0f);
         for (int i = 0; i < numFrames; ++i)
         {
-            Frame gain;
-            for (int c = 0; c < Channels; ++c)
-            {
-                const float key = std::abs (envelope[i] (c)) + 1.0e-10f;
-                gain (c) = key <= limit ? 1.0f : gainFor (curve, key);
-            }
-            out[i] = audio[i] * gain;
+            const __m128 key = keysOf (envelope[i].data());
+            const __m128 unit = _mm_cmple_ps (key, limits);
+            const __m128 gain = (_mm_movemask_ps (unit) & 3) == 3 ? one : lanes::select (unit, one, gainsFor (curve, key));
+            lanes::storePair (out[i].data(), _mm_mul_ps (lanes::loadPair (audio[i].data()), gain));
         }
         return;
     }
@@ -112,10 +118,8 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
             }
         }
 
-        Frame gain;
-        for (int c = 0; c < Channels; ++c)
-            gain (c) = gainFor (curve, std::abs (envelope[i] (c)) + 1.0e-10f);
-        out[i] = audio[i] * gain;
+        const __m128 gain = gainsFor (curve, keysOf (envelope[i].data()));
+        lanes::storePair (out[i].data(), _mm_mul_ps (lanes::loadPair (audio[i].data()), gain));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/StereoLanes.h"
+
 namespace vlx::Dynamics
 {
 // Static curve of the dynamics node in decibels: two straight slopes meeting at the
@@ -14,6 +16,21 @@ public:
 
     // Output level in dB for an input level in dB.
     float outputLevel (float inputDb) const noexcept;
+
+    // outputLevel per lane: each lane takes the branch the scalar form would, computed with
+    // the same operations in the same order.
+    __m128 outputLevels (__m128 x) const noexcept
+    {
+        const __m128 offset = _mm_sub_ps (x, _mm_set1_ps (threshold));
+        const __m128 below = _mm_add_ps (_mm_set1_ps (corner), _mm_mul_ps (offset, _mm_set1_ps (lower)));
+        const __m128 above = _mm_add_ps (_mm_set1_ps (corner), _mm_mul_ps (offset, _mm_set1_ps (upper)));
+        const __m128 u = _mm_sub_ps (x, _mm_set1_ps (kneeStart));
+        const __m128 w = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.0f * lower * arcB), u), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (bend), u), u));
+        const __m128 root = _mm_sqrt_ps (_mm_max_ps (_mm_setzero_ps(), _mm_add_ps (_mm_set1_ps (arcB * arcB), _mm_mul_ps (_mm_set1_ps (bend), w))));
+        const __m128 arc = _mm_add_ps (_mm_set1_ps (kneeStartLevel), _mm_div_ps (w, _mm_add_ps (root, _mm_set1_ps (arcB))));
+        return lanes::select (_mm_cmple_ps (x, _mm_set1_ps (kneeStart)), below,
+                              lanes::select (_mm_cmpge_ps (x, _mm_set1_ps (kneeEnd)), above, arc));
+    }
 
     float getKneeStart() const noexcept { return kneeStart; }
 

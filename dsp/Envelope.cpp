@@ -99,6 +99,16 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     if (powered)
         syncHeldPower();
 
+    // Smoothers that no longer move (their step rounds to nothing) keep the exponent, link
+    // and frequency fixed for the whole call: both channels then step together.
+    const auto settled = [] (const OnePoleSmoother& s) { return s.current + s.coefficient * (s.target - s.current) == s.current; };
+    if (settled (exponent) && settled (link) && settled (frequency))
+    {
+        processSettled (numFrames, in, out, twoStage, q, powerLimit, releasePower, heldPower);
+        sanitise();
+        return;
+    }
+
     for (int i = 0; i < numFrames; ++i)
     {
         const float e = exponent.next();
@@ -174,6 +184,120 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     }
 
     sanitise();
+}
+
+template <typename T, int Channels, int Width>
+void Algorithm<T, Channels, Width>::processSettled (int numFrames, const Frame* in, Frame* out, bool twoStage, float q,
+                                                    double powerLimit, double releasePower, double* heldPower) noexcept
+{
+    // The per-frame loop's operations per lane, in its order (channel 0 in lane 0).
+    const float e = exponent.current, l = link.current, f = frequency.current;
+    const bool filtered = f > 0.0f;
+    float b0 = 1.0f, a1 = -1.0f;
+    if (filtered)
+    {
+        const float w = (6.28318531f / sampleRate) * f;
+        b0 = 2.0f / (w + 2.0f);
+        a1 = (w - 2.0f) / (w + 2.0f);
+    }
+    const bool powered = q != 1.0f;
+    const bool raised = e != 1.0f;
+
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 b0s = _mm_set1_ps (b0), a1s = _mm_set1_ps (a1);
+    const __m128 releases = _mm_set1_ps (release), attacks = _mm_set1_ps (attack);
+    const __m128 dry = _mm_set1_ps (1.0f - l), shared = _mm_set1_ps (l * 0.5f);
+    const __m128d limits = _mm_set1_pd (powerLimit), releasePowers = _mm_set1_pd (releasePower);
+
+    __m128 px = lanes::loadPair (x1.data()), py = lanes::loadPair (y1.data());
+    __m128 h = lanes::loadPair (held.data()), lv = lanes::loadPair (level.data()), pw = lanes::loadPair (power.data());
+    __m128d hp = _mm_loadu_pd (heldPower);
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const __m128 x = lanes::loadPair (in[i].data());
+        const __m128 y = filtered ? _mm_sub_ps (_mm_mul_ps (b0s, _mm_sub_ps (px, x)), _mm_mul_ps (a1s, py))
+                                  : _mm_xor_ps (x, signBit);
+        px = x;
+        py = y;
+        const __m128 a = _mm_andnot_ps (signBit, y);
+        const __m128 decayed = _mm_mul_ps (releases, h);
+
+        if (powered)
+        {
+            // Computed where |y| is not proven below the hold (NaN proves nothing).
+            const __m128d ad = _mm_cvtps_pd (a);
+            const int computed = _mm_movemask_pd (_mm_cmpnle_pd (ad, _mm_mul_pd (limits, hp)));
+            if (computed == 0)
+            {
+                h = _mm_max_ps (decayed, _mm_setzero_ps());
+                hp = _mm_mul_pd (hp, releasePowers);
+            }
+            else
+            {
+                float z[2], d[2], aa[2];
+                double hpl[2];
+                lanes::storePair (d, decayed);
+                lanes::storePair (aa, a);
+                _mm_storeu_pd (hpl, hp);
+                for (int c = 0; c < 2; ++c)
+                {
+                    const bool on = (computed >> c) & 1;
+                    z[c] = on ? std::pow (aa[c], q) : 0.0f;
+                    hpl[c] = on && ! (z[c] <= d[c]) ? static_cast<double> (aa[c]) : hpl[c] * releasePower;
+                }
+                h = _mm_max_ps (decayed, lanes::loadPair (z));
+                hp = _mm_loadu_pd (hpl);
+            }
+            if ((i & 127) == 127)
+            {
+                lanes::storePair (held.data(), h);
+                for (int c = 0; c < Channels; ++c)
+                {
+                    const double s = std::pow (static_cast<double> (held (c)), 1.0 / static_cast<double> (q));
+                    heldPower[c] = std::isfinite (s) ? s : std::numeric_limits<double>::quiet_NaN();
+                }
+                hp = _mm_loadu_pd (heldPower);
+            }
+        }
+        else
+        {
+            h = _mm_max_ps (decayed, a);
+        }
+        lv = _mm_add_ps (h, _mm_mul_ps (attacks, _mm_sub_ps (lv, h)));
+
+        __m128 detected = lv;
+        if (twoStage)
+        {
+            const __m128 p = _mm_mul_ps (lv, lv);
+            const __m128 k = lanes::select (_mm_cmpge_ps (pw, p), releases, attacks);
+            pw = _mm_add_ps (p, _mm_mul_ps (k, _mm_sub_ps (pw, p)));
+            detected = _mm_sqrt_ps (pw);
+        }
+
+        const __m128 sum = _mm_add_ps (detected, _mm_shuffle_ps (detected, detected, _MM_SHUFFLE (3, 2, 0, 1)));
+        const __m128 base = _mm_add_ps (_mm_mul_ps (dry, detected), _mm_mul_ps (shared, sum));
+        lanes::storePair (out[i].data(), base);
+    }
+
+    // The output power feeds nothing back: two frames per register.
+    if (raised)
+    {
+        static_assert (sizeof (Frame) == 2 * sizeof (float), "frames lie side by side");
+        float* const values = out[0].data();
+        int i = 0;
+        for (; i + 2 <= numFrames; i += 2)
+            _mm_storeu_ps (values + 2 * i, lanes::powerQuad (_mm_loadu_ps (values + 2 * i), e));
+        if (i < numFrames)
+            lanes::storePair (values + 2 * i, lanes::power (lanes::loadPair (values + 2 * i), e));
+    }
+
+    lanes::storePair (x1.data(), px);
+    lanes::storePair (y1.data(), py);
+    lanes::storePair (held.data(), h);
+    lanes::storePair (level.data(), lv);
+    lanes::storePair (power.data(), pw);
+    _mm_storeu_pd (heldPower, hp);
 }
 
 template <typename T, int Channels, int Width>

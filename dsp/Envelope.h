@@ -65,6 +65,8 @@ public:
 private:
     void setTimes (float attackSeconds, float releaseSeconds) noexcept;
     void sanitise() noexcept;
+    void processSettled (int numFrames, const Frame* in, Frame* out, bool twoStage, float q, double powerLimit,
+                         double releasePower, double* heldPower) noexcept;
 
     float sampleRate = 48000.0f;
     float attackSeconds = 0.001f, releaseSeconds = 0.01f;

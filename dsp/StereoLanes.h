@@ -94,4 +94,15 @@ inline __m128 power (__m128 x, float e) noexcept
     const __m128 y = _mm_mul_ps (_mm_set1_ps (e), approxLog2 (x));
     return fastExp2 (_mm_min_ps (_mm_max_ps (y, _mm_set1_ps (-127.0f)), _mm_set1_ps (128.5f)));
 }
+// power on all four lanes (two stereo frames): each lane exactly as power gives it; a
+// register with any lane that is not normal, finite and positive goes pair by pair.
+inline __m128 powerQuad (__m128 x, float e) noexcept
+{
+    const __m128 normal = _mm_and_ps (_mm_cmpge_ps (x, _mm_set1_ps (1.17549435e-38f)), _mm_cmplt_ps (x, _mm_set1_ps (HUGE_VALF)));
+    if (_mm_movemask_ps (normal) != 15)
+        return _mm_movelh_ps (power (x, e), power (_mm_movehl_ps (x, x), e));
+
+    const __m128 y = _mm_mul_ps (_mm_set1_ps (e), approxLog2 (x));
+    return fastExp2 (_mm_min_ps (_mm_max_ps (y, _mm_set1_ps (-127.0f)), _mm_set1_ps (128.5f)));
+}
 } // namespace vlx::lanes

@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -178,4 +179,28 @@ TEST (BoundedMath, LanePowerStaysWithinItsBoundOverTheWholeRange)
         const float expected = std::pow (s.base, s.e);
         EXPECT_TRUE (value == expected || (std::isnan (value) && std::isnan (expected))) << s.base << "^" << s.e;
     }
+}
+
+TEST (BoundedMath, FourLanePowerGivesEachLaneThePairPowerBitForBit)
+{
+    // Two frames per register: every lane as the pair form gives it, also when one lane of
+    // the four is zero, subnormal, negative, infinite or NaN and the register goes pair by pair.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float odd[] = { 0.0f, 1.0e-40f, -0.5f, inf, nan };
+    int mismatches = 0;
+    for (const float e : { 0.149253f, 6.7f, 100.0f })
+        for (float x = 1.0e-30f; x < 1.0e30f; x *= 1.37f)
+            for (int slot = -1; slot < 4; ++slot)
+            {
+                float in[4] = { x, x * 0.3f, x * 1.7f, x * 0.9f };
+                if (slot >= 0)
+                    in[slot] = odd[(std::size_t) (slot + (int) (x > 1.0f)) % 5];
+                float quad[4], pairs[4];
+                _mm_storeu_ps (quad, vlx::lanes::powerQuad (_mm_loadu_ps (in), e));
+                vlx::lanes::storePair (pairs, vlx::lanes::power (vlx::lanes::loadPair (in), e));
+                vlx::lanes::storePair (pairs + 2, vlx::lanes::power (vlx::lanes::loadPair (in + 2), e));
+                for (int k = 0; k < 4; ++k)
+                    mismatches += std::memcmp (&quad[k], &pairs[k], sizeof (float)) == 0 || (std::isnan (quad[k]) && std::isnan (pairs[k])) ? 0 : 1;
+            }
+    EXPECT_EQ (mismatches, 0);
 }

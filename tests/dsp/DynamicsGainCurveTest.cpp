@@ -1,6 +1,7 @@
 #include "dsp/DynamicsGainCurve.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -138,4 +139,30 @@ TEST (DynamicsGainCurve, OutOfRangeRecordValuesStayFinite)
     const auto curve = GainCurve::make (nan, 1.0e30f, -1.0e30f, 1.0e9f, nan);
     for (const float x : { -200.0f, -30.0f, 0.0f, 30.0f })
         EXPECT_TRUE (std::isfinite (curve.outputLevel (x))) << x;
+}
+
+TEST (DynamicsGainCurve, LaneLevelsMatchTheScalarCurveBitForBit)
+{
+    // Two inputs per call on the slopes, in the knee and on its ends, for every shape
+    // (upward and nearly equal slopes too), so each lane's branch choice is checked.
+    std::vector<CurveCase> cases = downwardCurves;
+    cases.push_back ({ "expander", -40.0f, 3.0f, 1.0f, 20.0f, 0.0f });
+    cases.push_back ({ "nearly equal", -30.0f, 1.0f, 1.0f - 1.0e-6f, 12.0f, 0.0f });
+    cases.push_back ({ "upward", -20.0f, 0.5f, 2.0f, 30.0f, 3.0f });
+    for (const auto& c : cases)
+    {
+        const auto curve = make (c);
+        std::vector<float> xs { curve.getKneeStart(), curve.getKneeEnd(), -200.0f, 400.0f };
+        for (float x = -120.0f; x <= 20.0f; x += 0.37f)
+            xs.push_back (x);
+        int mismatches = 0;
+        for (std::size_t i = 0; i + 1 < xs.size(); ++i)
+        {
+            float lanes[4];
+            _mm_storeu_ps (lanes, curve.outputLevels (_mm_setr_ps (xs[i], xs[i + 1], 0.0f, 0.0f)));
+            const float expected[2] { curve.outputLevel (xs[i]), curve.outputLevel (xs[i + 1]) };
+            mismatches += std::memcmp (lanes, expected, sizeof (expected)) == 0 ? 0 : 1;
+        }
+        EXPECT_EQ (mismatches, 0) << c.name;
+    }
 }

@@ -1,7 +1,8 @@
 // The envelope follower against its slow reference form (tests/dsp/reference): identical
 // samples at exponent 1, and within 2e-5 of them where the output is raised to a power, over
 // a table of detector settings, block lengths and signals, including exponents that glide,
-// silence, huge and non-finite input.
+// silence, huge and non-finite input. Runs start snapped (the settled two-lane loop) and the
+// exponent's glide mid-run takes the per-frame loop until it settles again.
 #include "reference/EnvelopeReference.h"
 
 #include "dsp/Envelope.h"
