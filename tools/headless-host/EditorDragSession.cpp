@@ -156,7 +156,7 @@ DragSession runEditorDrags (HeadlessHost& host, std::span<const EditorDrag> drag
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
 
-    if (! HeadlessHost::pumpMessagesUntil ([&] { return editor->isShowing() && ! editor->getBounds().isEmpty(); }, 3000))
+    if (! HeadlessHost::pumpMessagesUntil ([&] { return editor->isShowing() && ! editor->getBounds().isEmpty(); }, HeadlessHost::showTimeoutMs))
     {
         session.error = "the editor window never showed";
         return session;

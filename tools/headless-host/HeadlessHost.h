@@ -101,6 +101,10 @@ public:
     // Services it until done() holds or timeoutMs pass; returns done().
     static bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs);
 
+    // How long a window may take to show or follow a resize: a bound against a hang only,
+    // generous because a loaded machine with a software rasteriser can take seconds.
+    static constexpr int showTimeoutMs = 30000;
+
 private:
     HeadlessHost (std::unique_ptr<juce::AudioPluginInstance>, const juce::PluginDescription&);
 

@@ -29,7 +29,7 @@ EditorCycle runEditorCycle (HeadlessHost& host, int milliseconds, float resizeSc
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
 
-    if (! HeadlessHost::pumpMessagesUntil ([&] { return editor->isShowing() && ! editor->getBounds().isEmpty(); }, 3000))
+    if (! HeadlessHost::pumpMessagesUntil ([&] { return editor->isShowing() && ! editor->getBounds().isEmpty(); }, HeadlessHost::showTimeoutMs))
     {
         cycle.error = "the editor window never showed";
         return cycle;
@@ -46,7 +46,7 @@ EditorCycle runEditorCycle (HeadlessHost& host, int milliseconds, float resizeSc
         const auto originalValue = host.getNormalised ("uiscale");
         host.setText ("uiscale", juce::String (resizeScale));
         const auto expectedWidth = static_cast<int> (1000.0f * resizeScale);
-        HeadlessHost::pumpMessagesUntil ([&] { return editor->getWidth() == expectedWidth; }, 3000);
+        HeadlessHost::pumpMessagesUntil ([&] { return editor->getWidth() == expectedWidth; }, HeadlessHost::showTimeoutMs);
         cycle.resizedBounds = editor->getBounds();
 
         if (originalValue)
