@@ -80,13 +80,13 @@ void VelnorSortLabel::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-AdjustableTableHeader::AdjustableTableHeader (const std::vector<ColumnSpec>& specs, VelnorParameterFloat* scale)
+AdjustableTableHeader::AdjustableTableHeader (const std::vector<ColumnSpec>& headings, VelnorParameterFloat* scale)
     : uiScale (scale)
 {
-    for (const auto& spec : specs)
+    for (const auto& heading : headings)
     {
-        labels.push_back (std::make_unique<VelnorSortLabel> (spec.title, spec.icon, uiScale));
-        columns.push_back ({ spec.width, spec.fixed });
+        labels.push_back (std::make_unique<VelnorSortLabel> (heading.title, heading.icon, uiScale));
+        columns.push_back ({ heading.width, heading.fixed });
         addAndMakeVisible (*labels.back());
     }
 

@@ -55,7 +55,7 @@ public:
         virtual void columnIconClicked (AdjustableTableHeader& header, int column) = 0;
     };
 
-    AdjustableTableHeader (const std::vector<ColumnSpec>& specs, VelnorParameterFloat* uiScale);
+    AdjustableTableHeader (const std::vector<ColumnSpec>& headings, VelnorParameterFloat* uiScale);
 
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }

@@ -65,10 +65,10 @@ class AdjustableTableHeaderTest : public PresetBrowserFixture
 protected:
     std::unique_ptr<AdjustableTableHeader> makeHeader (int width, int height)
     {
-        std::vector<AdjustableTableHeader::ColumnSpec> specs {
+        std::vector<AdjustableTableHeader::ColumnSpec> headings {
             { makeHeartPath(), {}, 30, true }, { makeStackPath(), "NAME", 130, false }, { makeGridPath(), "CATEGORY", 130, false },
             { makeAuthorPath(), "AUTHOR", 130, false }, { makeStackPath(), "BANK", 130, false } };
-        auto header = std::make_unique<AdjustableTableHeader> (specs, processor->uiscale);
+        auto header = std::make_unique<AdjustableTableHeader> (headings, processor->uiscale);
         header->setSize (width, height);
         header->addListener (&listener);
         return header;
