@@ -191,7 +191,7 @@ void Algorithm<T, Channels, Width>::processSettled (int numFrames, const Frame* 
                                                     double powerLimit, double releasePower, double* heldPower) noexcept
 {
     // The per-frame loop's operations per lane, in its order (channel 0 in lane 0).
-    const float e = exponent.current, l = link.current, f = frequency.current;
+    const float e = exponent.current, f = frequency.current;
     const bool filtered = f > 0.0f;
     float b0 = 1.0f, a1 = -1.0f;
     if (filtered)
@@ -203,6 +203,35 @@ void Algorithm<T, Channels, Width>::processSettled (int numFrames, const Frame* 
     const bool powered = q != 1.0f;
     const bool raised = e != 1.0f;
 
+    using Loop = void (Algorithm::*) (int, const Frame*, Frame*, float, double, double, double*, float, float) noexcept;
+    static constexpr Loop loops[8] = {
+        &Algorithm::processSettledLoop<false, false, false>, &Algorithm::processSettledLoop<false, false, true>,
+        &Algorithm::processSettledLoop<false, true, false>,  &Algorithm::processSettledLoop<false, true, true>,
+        &Algorithm::processSettledLoop<true, false, false>,  &Algorithm::processSettledLoop<true, false, true>,
+        &Algorithm::processSettledLoop<true, true, false>,   &Algorithm::processSettledLoop<true, true, true>
+    };
+    (this->*loops[(filtered ? 4 : 0) + (powered ? 2 : 0) + (twoStage ? 1 : 0)]) (numFrames, in, out, q, powerLimit,
+                                                                                    releasePower, heldPower, b0, a1);
+
+    // The output power feeds nothing back: two frames per register.
+    if (raised)
+    {
+        static_assert (sizeof (Frame) == 2 * sizeof (float), "frames lie side by side");
+        float* const values = out[0].data();
+        int i = 0;
+        for (; i + 2 <= numFrames; i += 2)
+            _mm_storeu_ps (values + 2 * i, lanes::powerQuad (_mm_loadu_ps (values + 2 * i), e));
+        if (i < numFrames)
+            lanes::storePair (values + 2 * i, lanes::power (lanes::loadPair (values + 2 * i), e));
+    }
+}
+
+template <typename T, int Channels, int Width>
+template <bool Filtered, bool Powered, bool TwoStage>
+void Algorithm<T, Channels, Width>::processSettledLoop (int numFrames, const Frame* in, Frame* out, float q, double powerLimit,
+                                                        double releasePower, double* heldPower, float b0, float a1) noexcept
+{
+    const float l = link.current;
     const __m128 signBit = _mm_set1_ps (-0.0f);
     const __m128 b0s = _mm_set1_ps (b0), a1s = _mm_set1_ps (a1);
     const __m128 releases = _mm_set1_ps (release), attacks = _mm_set1_ps (attack);
@@ -216,14 +245,14 @@ void Algorithm<T, Channels, Width>::processSettled (int numFrames, const Frame* 
     for (int i = 0; i < numFrames; ++i)
     {
         const __m128 x = lanes::loadPair (in[i].data());
-        const __m128 y = filtered ? _mm_sub_ps (_mm_mul_ps (b0s, _mm_sub_ps (px, x)), _mm_mul_ps (a1s, py))
+        const __m128 y = Filtered ? _mm_sub_ps (_mm_mul_ps (b0s, _mm_sub_ps (px, x)), _mm_mul_ps (a1s, py))
                                   : _mm_xor_ps (x, signBit);
         px = x;
         py = y;
         const __m128 a = _mm_andnot_ps (signBit, y);
         const __m128 decayed = _mm_mul_ps (releases, h);
 
-        if (powered)
+        if constexpr (Powered)
         {
             // Computed where |y| is not proven below the hold (NaN proves nothing).
             const __m128d ad = _mm_cvtps_pd (a);
@@ -267,7 +296,7 @@ void Algorithm<T, Channels, Width>::processSettled (int numFrames, const Frame* 
         lv = _mm_add_ps (h, _mm_mul_ps (attacks, _mm_sub_ps (lv, h)));
 
         __m128 detected = lv;
-        if (twoStage)
+        if constexpr (TwoStage)
         {
             const __m128 p = _mm_mul_ps (lv, lv);
             const __m128 k = lanes::select (_mm_cmpge_ps (pw, p), releases, attacks);
@@ -278,18 +307,6 @@ void Algorithm<T, Channels, Width>::processSettled (int numFrames, const Frame* 
         const __m128 sum = _mm_add_ps (detected, _mm_shuffle_ps (detected, detected, _MM_SHUFFLE (3, 2, 0, 1)));
         const __m128 base = _mm_add_ps (_mm_mul_ps (dry, detected), _mm_mul_ps (shared, sum));
         lanes::storePair (out[i].data(), base);
-    }
-
-    // The output power feeds nothing back: two frames per register.
-    if (raised)
-    {
-        static_assert (sizeof (Frame) == 2 * sizeof (float), "frames lie side by side");
-        float* const values = out[0].data();
-        int i = 0;
-        for (; i + 2 <= numFrames; i += 2)
-            _mm_storeu_ps (values + 2 * i, lanes::powerQuad (_mm_loadu_ps (values + 2 * i), e));
-        if (i < numFrames)
-            lanes::storePair (values + 2 * i, lanes::power (lanes::loadPair (values + 2 * i), e));
     }
 
     lanes::storePair (x1.data(), px);

@@ -67,6 +67,10 @@ private:
     void sanitise() noexcept;
     void processSettled (int numFrames, const Frame* in, Frame* out, bool twoStage, float q, double powerLimit,
                          double releasePower, double* heldPower) noexcept;
+    // The settled loop with its three switches fixed at compile time, so no frame tests them.
+    template <bool Filtered, bool Powered, bool TwoStage>
+    void processSettledLoop (int numFrames, const Frame* in, Frame* out, float q, double powerLimit,
+                             double releasePower, double* heldPower, float b0, float a1) noexcept;
 
     float sampleRate = 48000.0f;
     float attackSeconds = 0.001f, releaseSeconds = 0.01f;
