@@ -152,7 +152,34 @@ public:
         const __m128 highpass = _mm_set1_ps (highpassCoefficient), one = _mm_set1_ps (1.0f);
         const __m128 attack = _mm_set1_ps (attackCoefficient), release = _mm_set1_ps (releaseCoefficient);
 
-        for (int i = 0; i < numFrames; ++i)
+        // Every glide on its target, where a step leaves it bit for bit, and the curve built for
+        // it: the per-frame gains are those of the first frame, taken once.
+        const auto rampRests = [] (const LinearRamp& r) { return r.current == r.target && r.step >= 0.0f; };
+        const bool resting = headroom.current + headroom.coefficient * (headroom.target - headroom.current) == headroom.current
+                             && rampRests (driveBoost) && rampRests (driveCut) && rampRests (driveExtra)
+                             && rampRests (rmsWeight) && rampRests (hardness)
+                             && driveBoost.current == curveBoost && hardness.current == curveHardness;
+        if (resting)
+        {
+            const float cut = driveCut.current, extra = driveExtra.current, weight = rmsWeight.current;
+            const __m128 g1 = _mm_set1_ps (headroom.current * cut * extra);
+            const __m128 outScale = _mm_set1_ps (outputGain * cut * extra * preGain);
+            const __m128 pre = _mm_set1_ps (preGain), weightSquared = _mm_set1_ps (weight * weight);
+            for (int i = 0; i < numFrames; ++i)
+            {
+                const __m128 s = lanes::loadPair (in + 2 * i);
+                const __m128 u = _mm_mul_ps (g1, s);
+                const __m128 d = _mm_add_ps (_mm_sub_ps (u, lastInput), _mm_mul_ps (highpass, lastHighpass));
+                lastInput = u;
+                lastHighpass = d;
+                const __m128 p = _mm_mul_ps (d, d);
+                ms = _mm_add_ps (p, _mm_mul_ps (lanes::select (_mm_cmplt_ps (ms, p), attack, release), _mm_sub_ps (ms, p)));
+                const __m128 m = _mm_mul_ps (pre, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (u, u), _mm_mul_ps (weightSquared, ms))));
+                const __m128 k = lanes::select (_mm_cmpgt_ps (m, one), _mm_div_ps (one, m), clipper.polynomial (_mm_mul_ps (m, m)));
+                lanes::storePair (out + 2 * i, _mm_mul_ps (_mm_mul_ps (outScale, s), k));
+            }
+        }
+        else for (int i = 0; i < numFrames; ++i)
         {
             const float hg = headroom.next();
             driveBoost.next();
