@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <type_traits>
 
 namespace vlx::Transient
 {
@@ -122,25 +123,40 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         slow.envelope = lanes::lane1 (followers.envelope);
     };
 
+    // Glides whose next step leaves them where they are need no steps: a call with all five
+    // at rest reads their values once (the same bits the steps would give).
+    const auto rests = [] (const OnePoleSmoother& g) { return g.current + g.coefficient * (g.target - g.current) == g.current; };
+    const bool moving = ! (rests (outputGain) && rests (transientGain) && rests (sustainGain) && rests (sharpness) && rests (slowGain));
+
     // Both gains resting at exactly 1: the softmax weighs 1 against 1, which is exactly 1
     // whatever the envelopes say, so only the followers run (they must be current when a
     // gain moves again) and the weighing is skipped.
     if (dsp.enabled && transientGain.current == 1.0f && transientGain.target == 1.0f && sustainGain.current == 1.0f
         && sustainGain.target == 1.0f)
     {
-        for (int i = 0; i < numFrames; ++i)
-        {
-            const float gainOut = outputGain.next();
-            transientGain.next();
-            sustainGain.next();
-            sharpness.next();
-            slowGain.next();
+        const auto unweighed = [&] (auto glide) {
+            for (int i = 0; i < numFrames; ++i)
+            {
+                float gainOut = outputGain.current;
+                if constexpr (decltype (glide)::value)
+                {
+                    gainOut = outputGain.next();
+                    transientGain.next();
+                    sustainGain.next();
+                    sharpness.next();
+                    slowGain.next();
+                }
 
-            const Frame x = in[i];
-            followers.follow (std::max (std::abs (x (0)), std::abs (x (1))));
+                const Frame x = in[i];
+                followers.follow (std::max (std::abs (x (0)), std::abs (x (1))));
 
-            out[i] = x * (1.0f * gainOut);
-        }
+                out[i] = x * (1.0f * gainOut);
+            }
+        };
+        if (moving)
+            unweighed (std::true_type {});
+        else
+            unweighed (std::false_type {});
         storeFollowers();
         lastShapingGain = 1.0f;
         weighingSkipped = true;
@@ -149,34 +165,45 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     }
     weighingSkipped = false;
 
-    for (int i = 0; i < numFrames; ++i)
-    {
-        const float gainOut = outputGain.next();
-        const float gainTransient = transientGain.next();
-        const float gainSustain = sustainGain.next();
-        const float sharp = sharpness.next();
-        const float slowLevel = slowGain.next();
-
-        float shaping = 1.0f;
-        if (dsp.enabled)
+    const auto weighed = [&] (auto glide) {
+        for (int i = 0; i < numFrames; ++i)
         {
-            const Frame x = in[i];
-            followers.follow (std::max (std::abs (x (0)), std::abs (x (1))));
+            float gainOut = outputGain.current, gainTransient = transientGain.current, gainSustain = sustainGain.current;
+            float sharp = sharpness.current, slowLevel = slowGain.current;
+            if constexpr (decltype (glide)::value)
+            {
+                gainOut = outputGain.next();
+                gainTransient = transientGain.next();
+                gainSustain = sustainGain.next();
+                sharp = sharpness.next();
+                slowLevel = slowGain.next();
+            }
 
-            // Softmax of sharpness * (S, T) / |(S, T)|.
-            const float s = (lanes::lane1 (followers.envelope) + levelGuard) * slowLevel;
-            const float t = lanes::lane0 (followers.envelope) + levelGuard;
-            const float scale = sharp / std::sqrt (s * s + t * t);
-            const float a = scale * s, b = scale * t;
-            const float m = std::max (a, b);
-            const float ea = fastExp (std::max (a - m, -87.0f));
-            const float eb = fastExp (std::max (b - m, -87.0f));
-            shaping = (ea * gainSustain + eb * gainTransient) / (ea + eb);
+            float shaping = 1.0f;
+            if (dsp.enabled)
+            {
+                const Frame x = in[i];
+                followers.follow (std::max (std::abs (x (0)), std::abs (x (1))));
+
+                // Softmax of sharpness * (S, T) / |(S, T)|.
+                const float s = (lanes::lane1 (followers.envelope) + levelGuard) * slowLevel;
+                const float t = lanes::lane0 (followers.envelope) + levelGuard;
+                const float scale = sharp / std::sqrt (s * s + t * t);
+                const float a = scale * s, b = scale * t;
+                const float m = std::max (a, b);
+                const float ea = fastExp (std::max (a - m, -87.0f));
+                const float eb = fastExp (std::max (b - m, -87.0f));
+                shaping = (ea * gainSustain + eb * gainTransient) / (ea + eb);
+            }
+
+            out[i] = in[i] * (shaping * gainOut);
+            lastShapingGain = shaping;
         }
-
-        out[i] = in[i] * (shaping * gainOut);
-        lastShapingGain = shaping;
-    }
+    };
+    if (moving)
+        weighed (std::true_type {});
+    else
+        weighed (std::false_type {});
 
     storeFollowers();
     sanitise();
