@@ -6,6 +6,8 @@
 #include "dsp/StereoLanes.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -15,6 +17,8 @@ namespace vlx::Envelope
 namespace
 {
     constexpr float minimumSeconds = 1.0e-6f;
+
+    bool sameBits (float a, float b) noexcept { return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b); }
 
     // Exponents outside this range only lose precision; 0 would divide by zero.
     float limitExponent (float value) noexcept
@@ -55,8 +59,11 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     // Laws other than 10 (never written by the mappers) run as the peak law.
     const bool twoStage = dsp.detectorType == twoStageLaw;
     const float toSeconds = twoStage ? 0.0005f : 0.001f;
-    setTimes (std::max (clampOrLow (dsp.attackMs, 0.0f, 1.0e7f) * toSeconds, minimumSeconds),
-              std::max (clampOrLow (dsp.releaseMs, 0.0f, 1.0e7f) * toSeconds, minimumSeconds));
+    const float attackTime = std::max (clampOrLow (dsp.attackMs, 0.0f, 1.0e7f) * toSeconds, minimumSeconds);
+    const float releaseTime = std::max (clampOrLow (dsp.releaseMs, 0.0f, 1.0e7f) * toSeconds, minimumSeconds);
+    // The coefficients are those of the stored times at the current rate (tuning sets them).
+    if (! (sameBits (attackTime, attackSeconds) && sameBits (releaseTime, releaseSeconds)))
+        setTimes (attackTime, releaseTime);
 
     exponent.target = limitExponent (dsp.exponent);
     link.target = clampOrLow (dsp.stereoLinkPercent, 0.0f, 100.0f) * 0.01f;
@@ -85,8 +92,16 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     // out of double's range is NaN, which never proves anything.
     const bool powered = q != 1.0f;
     const double inverseQ = 1.0 / static_cast<double> (q);
-    const double releasePower = powered ? std::pow (static_cast<double> (release), inverseQ) : 0.0;
-    const double powerLimit = powered ? releasePower * std::pow (1.0 - 1.0e-4, inverseQ) : 0.0;
+    if (powered && ! (powerTerms.valid && sameBits (powerTerms.release, release) && sameBits (powerTerms.q, q)))
+    {
+        powerTerms.releasePower = std::pow (static_cast<double> (release), inverseQ);
+        powerTerms.powerLimit = powerTerms.releasePower * std::pow (1.0 - 1.0e-4, inverseQ);
+        powerTerms.release = release;
+        powerTerms.q = q;
+        powerTerms.valid = true;
+    }
+    const double releasePower = powered ? powerTerms.releasePower : 0.0;
+    const double powerLimit = powered ? powerTerms.powerLimit : 0.0;
     double heldPower[static_cast<size_t> (Channels)] {};
     const auto syncHeldPower = [&]
     {

@@ -76,6 +76,14 @@ private:
     float attackSeconds = 0.001f, releaseSeconds = 0.01f;
     float attack = 0.0f, release = 0.0f;
 
+    // The release power and its proof limit for the last release coefficient and q.
+    struct PowerTerms
+    {
+        float release = 0.0f, q = 0.0f;
+        double releasePower = 0.0, powerLimit = 0.0;
+        bool valid = false;
+    } powerTerms;
+
     // High-pass memories per channel.
     Frame x1 = Frame::Zero(), y1 = Frame::Zero();
     // Held peak, smoothed level and (law 10) smoothed power per channel.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FastMath.h"
+#include "dsp/LastResult.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/ModuleDSPBase.h"
 #include "dsp/OnePoleSmoother.h"
@@ -9,8 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cmath>
+#include <cstdint>
 
 namespace vlx
 {
@@ -81,12 +84,12 @@ public:
     void setControls (const Controls& c, bool snap) noexcept
     {
         const float v = std::clamp (c.driveDb, -24.0f, 24.0f);
-        const float w = dbToGain (std::min (v, 12.0f));
+        const float w = driveGain.get (std::min (v, 12.0f), dbToGain);
         driveBoost.target = std::max (w, 1.0f);
         driveCut.target = std::min (w, 1.0f);
-        driveExtra.target = v > 12.0f ? dbToGain (v - 12.0f) : 1.0f;
+        driveExtra.target = v > 12.0f ? extraGain.get (v - 12.0f, dbToGain) : 1.0f;
         hardness.target = std::clamp (c.hardnessPercent, 0.0f, 100.0f) * 0.01f;
-        rmsWeight.target = dbToGain (std::clamp (c.rmsLevelDb, -80.0f, 12.0f));
+        rmsWeight.target = weightGain.get (std::clamp (c.rmsLevelDb, -80.0f, 12.0f), dbToGain);
 
         if (snap)
         {
@@ -96,12 +99,20 @@ public:
             rmsWeight.snap();
         }
 
-        attackSeconds = std::max (std::clamp (c.rmsAttackMs, 0.01f, 1000.0f) * 0.001f, 0.000001f);
-        releaseSeconds = std::max (std::clamp (c.rmsReleaseMs, 0.1f, 10000.0f) * 0.001f, 0.000001f);
-        highpassHz = std::clamp (c.highpassHz, 0.0f, 1000.0f);
-        updateCoefficients();
+        const float attack = std::max (std::clamp (c.rmsAttackMs, 0.01f, 1000.0f) * 0.001f, 0.000001f);
+        const float release = std::max (std::clamp (c.rmsReleaseMs, 0.1f, 10000.0f) * 0.001f, 0.000001f);
+        const float corner = std::clamp (c.highpassHz, 0.0f, 1000.0f);
+        // The coefficients follow the rate too, but a new rate recomputes them itself.
+        const auto same = [] (float a, float b) { return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b); };
+        if (! (same (attack, attackSeconds) && same (release, releaseSeconds) && same (corner, highpassHz)))
+        {
+            attackSeconds = attack;
+            releaseSeconds = release;
+            highpassHz = corner;
+            updateCoefficients();
+        }
 
-        headroom.target = dbToGain (-std::clamp (c.headroomDb, -maxHeadroomDb, maxHeadroomDb));
+        headroom.target = headroomGain.get (-std::clamp (c.headroomDb, -maxHeadroomDb, maxHeadroomDb), dbToGain);
         outputGain = std::isfinite (c.outputGain) ? c.outputGain : 0.0f;
     }
 
@@ -250,6 +261,7 @@ private:
     }
 
     PolynomialClipper clipper;
+    LastResult driveGain, extraGain, weightGain, headroomGain; // decibel conversions of the last controls
     OnePoleSmoother headroom;
     LinearRamp driveBoost, driveCut, driveExtra, rmsWeight, hardness;
 
