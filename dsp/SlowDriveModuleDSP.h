@@ -176,18 +176,42 @@ public:
             const __m128 g1 = _mm_set1_ps (headroom.current * cut * extra);
             const __m128 outScale = _mm_set1_ps (outputGain * cut * extra * preGain);
             const __m128 pre = _mm_set1_ps (preGain), weightSquared = _mm_set1_ps (weight * weight);
-            for (int i = 0; i < numFrames; ++i)
+            // The high-pass and the detector carry state from frame to frame; the gain that
+            // follows from u and the detector does not, so two frames then share a register.
+            constexpr int runLength = 64;
+            alignas (16) float inputs[2 * runLength], levels[2 * runLength];
+            for (int start = 0; start < numFrames; start += runLength)
             {
-                const __m128 s = lanes::loadPair (in + 2 * i);
-                const __m128 u = _mm_mul_ps (g1, s);
-                const __m128 d = _mm_add_ps (_mm_sub_ps (u, lastInput), _mm_mul_ps (highpass, lastHighpass));
-                lastInput = u;
-                lastHighpass = d;
-                const __m128 p = _mm_mul_ps (d, d);
-                ms = _mm_add_ps (p, _mm_mul_ps (lanes::select (_mm_cmplt_ps (ms, p), attack, release), _mm_sub_ps (ms, p)));
-                const __m128 m = _mm_mul_ps (pre, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (u, u), _mm_mul_ps (weightSquared, ms))));
-                const __m128 k = lanes::select (_mm_cmpgt_ps (m, one), _mm_div_ps (one, m), clipper.polynomial (_mm_mul_ps (m, m)));
-                lanes::storePair (out + 2 * i, _mm_mul_ps (_mm_mul_ps (outScale, s), k));
+                const int n = std::min (runLength, numFrames - start);
+                const float* const source = in + 2 * start;
+                float* const destination = out + 2 * start;
+                for (int i = 0; i < n; ++i)
+                {
+                    const __m128 u = _mm_mul_ps (g1, lanes::loadPair (source + 2 * i));
+                    const __m128 d = _mm_add_ps (_mm_sub_ps (u, lastInput), _mm_mul_ps (highpass, lastHighpass));
+                    lastInput = u;
+                    lastHighpass = d;
+                    const __m128 p = _mm_mul_ps (d, d);
+                    ms = _mm_add_ps (p, _mm_mul_ps (lanes::select (_mm_cmplt_ps (ms, p), attack, release), _mm_sub_ps (ms, p)));
+                    lanes::storePair (inputs + 2 * i, u);
+                    lanes::storePair (levels + 2 * i, ms);
+                }
+
+                const auto gains = [&] (__m128 u, __m128 level) noexcept {
+                    const __m128 m = _mm_mul_ps (pre, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (u, u), _mm_mul_ps (weightSquared, level))));
+                    return lanes::select (_mm_cmpgt_ps (m, one), _mm_div_ps (one, m), clipper.polynomial (_mm_mul_ps (m, m)));
+                };
+                int i = 0;
+                for (; i + 2 <= n; i += 2)
+                {
+                    const __m128 k = gains (_mm_load_ps (inputs + 2 * i), _mm_load_ps (levels + 2 * i));
+                    _mm_storeu_ps (destination + 2 * i, _mm_mul_ps (_mm_mul_ps (outScale, _mm_loadu_ps (source + 2 * i)), k));
+                }
+                if (i < n)
+                {
+                    const __m128 k = gains (lanes::loadPair (inputs + 2 * i), lanes::loadPair (levels + 2 * i));
+                    lanes::storePair (destination + 2 * i, _mm_mul_ps (_mm_mul_ps (outScale, lanes::loadPair (source + 2 * i)), k));
+                }
             }
         }
         else for (int i = 0; i < numFrames; ++i)
