@@ -131,13 +131,13 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
 {
     applyTypeSettings (dsp.clipperType);
 
-    const float drive = dbToGain (std::clamp (dsp.driveDb, -12.0f, 24.0f));
+    const float drive = driveGain.get (std::clamp (dsp.driveDb, -12.0f, 24.0f), dbToGain);
     const float capacitorScale = std::clamp (dsp.capacitorScalePercent, 0.0f, 100.0f) * 0.01f;
     for (auto& m : modules)
         m.setTargets (drive, dsp.lowpassHz, dsp.highpassHz, capacitorScale, snap);
 
     // The output gain is unlimited in dB; +-200 dB keeps it finite.
-    outputGain.target = dbToGain (std::clamp (dsp.outputGainDb, -200.0f, 200.0f));
+    outputGain.target = outputGainTarget.get (std::clamp (dsp.outputGainDb, -200.0f, 200.0f), dbToGain);
     // Unlimited above 0 except by Nyquist: a negative or above-Nyquist corner would make
     // the bilinear high-pass unstable or meaningless.
     smoothers[outputHighpass].target = std::clamp (dsp.highpassHz, 0.0f, 0.49f * sampleRate);

@@ -2,6 +2,7 @@
 
 #include "dsp/AudioEffect.h"
 #include "dsp/DiodeClipperModuleDSP.h"
+#include "dsp/LastResult.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/SingleAlgorithmEffect.h"
@@ -101,6 +102,7 @@ private:
     std::array<OnePoleSmoother, numSmoothed> smoothers {};
     LinearRamp outputGain;
     std::array<float, 2> highpassInput {}, highpassOutput {};
+    LastResult driveGain, outputGainTarget; // the decibel conversions of the last chunk
 };
 
 /** The "Diode Clipper" node: one Algorithm, re-tuned to the rate it is processed at. */

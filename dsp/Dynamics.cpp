@@ -31,6 +31,13 @@ namespace
     {
         return _mm_add_ps (lanes::abs (lanes::loadPair (envelope)), _mm_set1_ps (1.0e-10f));
     }
+
+    // The keys of two consecutive frames (left, right, left, right): the gain is a pure
+    // function of each lane's key, so a fixed curve serves four lanes at once.
+    inline __m128 keysOfTwoFrames (const float* envelope) noexcept
+    {
+        return _mm_add_ps (lanes::abs (_mm_loadu_ps (envelope)), _mm_set1_ps (1.0e-10f));
+    }
 } // namespace
 
 template <typename T, int Channels, int Width>
@@ -68,6 +75,7 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         makeup.snap();
     }
 
+    static_assert (sizeof (Frame) == 2 * sizeof (float), "two frames fill one register");
     const Frame* audio = inputs[0];
     const Frame* envelope = inputs[1];
     Frame* out = outputs[0];
@@ -96,7 +104,15 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         const float limit = ceiling >= 400.0f ? std::numeric_limits<float>::max()
                                               : static_cast<float> (std::exp2 (static_cast<double> (ceiling - 0.01f) / 6.02059991));
         const __m128 limits = _mm_set1_ps (limit), one = _mm_set1_ps (1.0f);
-        for (int i = 0; i < numFrames; ++i)
+        int i = 0;
+        for (; i + 1 < numFrames; i += 2)
+        {
+            const __m128 key = keysOfTwoFrames (envelope[i].data());
+            const __m128 unit = _mm_cmple_ps (key, limits);
+            const __m128 gain = _mm_movemask_ps (unit) == 15 ? one : lanes::select (unit, one, gainsFor (curve, key));
+            _mm_storeu_ps (out[i].data(), _mm_mul_ps (_mm_loadu_ps (audio[i].data()), gain));
+        }
+        for (; i < numFrames; ++i)
         {
             const __m128 key = keysOf (envelope[i].data());
             const __m128 unit = _mm_cmple_ps (key, limits);
@@ -106,16 +122,23 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         return;
     }
 
+    if (resting)
+    {
+        int i = 0;
+        for (; i + 1 < numFrames; i += 2)
+            _mm_storeu_ps (out[i].data(), _mm_mul_ps (_mm_loadu_ps (audio[i].data()), gainsFor (curve, keysOfTwoFrames (envelope[i].data()))));
+        if (i < numFrames)
+            lanes::storePair (out[i].data(), _mm_mul_ps (lanes::loadPair (audio[i].data()), gainsFor (curve, keysOf (envelope[i].data()))));
+        return;
+    }
+
     for (int i = 0; i < numFrames; ++i)
     {
-        if (! resting)
+        const float values[5] { threshold.next(), lowerSlope.next(), upperSlope.next(), knee.next(), makeup.next() };
+        if (! std::equal (values, values + 5, curveValues))
         {
-            const float values[5] { threshold.next(), lowerSlope.next(), upperSlope.next(), knee.next(), makeup.next() };
-            if (! std::equal (values, values + 5, curveValues))
-            {
-                curve = GainCurve::make (values[0], values[1], values[2], values[3], values[4]);
-                std::copy (values, values + 5, curveValues);
-            }
+            curve = GainCurve::make (values[0], values[1], values[2], values[3], values[4]);
+            std::copy (values, values + 5, curveValues);
         }
 
         const __m128 gain = gainsFor (curve, keysOf (envelope[i].data()));

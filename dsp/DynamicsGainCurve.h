@@ -24,12 +24,16 @@ public:
         const __m128 offset = _mm_sub_ps (x, _mm_set1_ps (threshold));
         const __m128 below = _mm_add_ps (_mm_set1_ps (corner), _mm_mul_ps (offset, _mm_set1_ps (lower)));
         const __m128 above = _mm_add_ps (_mm_set1_ps (corner), _mm_mul_ps (offset, _mm_set1_ps (upper)));
+        const __m128 belowKnee = _mm_cmple_ps (x, _mm_set1_ps (kneeStart));
+        const __m128 aboveKnee = _mm_cmpge_ps (x, _mm_set1_ps (kneeEnd));
+        // Most keys sit clear of the knee: the arc is then picked by no lane.
+        if (_mm_movemask_ps (_mm_or_ps (belowKnee, aboveKnee)) == 15)
+            return lanes::select (belowKnee, below, above);
         const __m128 u = _mm_sub_ps (x, _mm_set1_ps (kneeStart));
         const __m128 w = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.0f * lower * arcB), u), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (bend), u), u));
         const __m128 root = _mm_sqrt_ps (_mm_max_ps (_mm_setzero_ps(), _mm_add_ps (_mm_set1_ps (arcB * arcB), _mm_mul_ps (_mm_set1_ps (bend), w))));
         const __m128 arc = _mm_add_ps (_mm_set1_ps (kneeStartLevel), _mm_div_ps (w, _mm_add_ps (root, _mm_set1_ps (arcB))));
-        return lanes::select (_mm_cmple_ps (x, _mm_set1_ps (kneeStart)), below,
-                              lanes::select (_mm_cmpge_ps (x, _mm_set1_ps (kneeEnd)), above, arc));
+        return lanes::select (belowKnee, below, lanes::select (aboveKnee, above, arc));
     }
 
     float getKneeStart() const noexcept { return kneeStart; }

@@ -6,6 +6,8 @@
 #include "dsp/StereoLanes.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -15,6 +17,8 @@ namespace vlx::Envelope
 namespace
 {
     constexpr float minimumSeconds = 1.0e-6f;
+
+    bool sameBits (float a, float b) noexcept { return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b); }
 
     // Exponents outside this range only lose precision; 0 would divide by zero.
     float limitExponent (float value) noexcept
@@ -55,8 +59,11 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     // Laws other than 10 (never written by the mappers) run as the peak law.
     const bool twoStage = dsp.detectorType == twoStageLaw;
     const float toSeconds = twoStage ? 0.0005f : 0.001f;
-    setTimes (std::max (clampOrLow (dsp.attackMs, 0.0f, 1.0e7f) * toSeconds, minimumSeconds),
-              std::max (clampOrLow (dsp.releaseMs, 0.0f, 1.0e7f) * toSeconds, minimumSeconds));
+    const float attackTime = std::max (clampOrLow (dsp.attackMs, 0.0f, 1.0e7f) * toSeconds, minimumSeconds);
+    const float releaseTime = std::max (clampOrLow (dsp.releaseMs, 0.0f, 1.0e7f) * toSeconds, minimumSeconds);
+    // The coefficients are those of the stored times at the current rate (tuning sets them).
+    if (! (sameBits (attackTime, attackSeconds) && sameBits (releaseTime, releaseSeconds)))
+        setTimes (attackTime, releaseTime);
 
     exponent.target = limitExponent (dsp.exponent);
     link.target = clampOrLow (dsp.stereoLinkPercent, 0.0f, 100.0f) * 0.01f;
@@ -85,8 +92,16 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     // out of double's range is NaN, which never proves anything.
     const bool powered = q != 1.0f;
     const double inverseQ = 1.0 / static_cast<double> (q);
-    const double releasePower = powered ? std::pow (static_cast<double> (release), inverseQ) : 0.0;
-    const double powerLimit = powered ? releasePower * std::pow (1.0 - 1.0e-4, inverseQ) : 0.0;
+    if (powered && ! (powerTerms.valid && sameBits (powerTerms.release, release) && sameBits (powerTerms.q, q)))
+    {
+        powerTerms.releasePower = std::pow (static_cast<double> (release), inverseQ);
+        powerTerms.powerLimit = powerTerms.releasePower * std::pow (1.0 - 1.0e-4, inverseQ);
+        powerTerms.release = release;
+        powerTerms.q = q;
+        powerTerms.valid = true;
+    }
+    const double releasePower = powered ? powerTerms.releasePower : 0.0;
+    const double powerLimit = powered ? powerTerms.powerLimit : 0.0;
     double heldPower[static_cast<size_t> (Channels)] {};
     const auto syncHeldPower = [&]
     {
@@ -191,7 +206,7 @@ void Algorithm<T, Channels, Width>::processSettled (int numFrames, const Frame* 
                                                     double powerLimit, double releasePower, double* heldPower) noexcept
 {
     // The per-frame loop's operations per lane, in its order (channel 0 in lane 0).
-    const float e = exponent.current, l = link.current, f = frequency.current;
+    const float e = exponent.current, f = frequency.current;
     const bool filtered = f > 0.0f;
     float b0 = 1.0f, a1 = -1.0f;
     if (filtered)
@@ -203,6 +218,35 @@ void Algorithm<T, Channels, Width>::processSettled (int numFrames, const Frame* 
     const bool powered = q != 1.0f;
     const bool raised = e != 1.0f;
 
+    using Loop = void (Algorithm::*) (int, const Frame*, Frame*, float, double, double, double*, float, float) noexcept;
+    static constexpr Loop loops[8] = {
+        &Algorithm::processSettledLoop<false, false, false>, &Algorithm::processSettledLoop<false, false, true>,
+        &Algorithm::processSettledLoop<false, true, false>,  &Algorithm::processSettledLoop<false, true, true>,
+        &Algorithm::processSettledLoop<true, false, false>,  &Algorithm::processSettledLoop<true, false, true>,
+        &Algorithm::processSettledLoop<true, true, false>,   &Algorithm::processSettledLoop<true, true, true>
+    };
+    (this->*loops[(filtered ? 4 : 0) + (powered ? 2 : 0) + (twoStage ? 1 : 0)]) (numFrames, in, out, q, powerLimit,
+                                                                                    releasePower, heldPower, b0, a1);
+
+    // The output power feeds nothing back: two frames per register.
+    if (raised)
+    {
+        static_assert (sizeof (Frame) == 2 * sizeof (float), "frames lie side by side");
+        float* const values = out[0].data();
+        int i = 0;
+        for (; i + 2 <= numFrames; i += 2)
+            _mm_storeu_ps (values + 2 * i, lanes::powerQuad (_mm_loadu_ps (values + 2 * i), e));
+        if (i < numFrames)
+            lanes::storePair (values + 2 * i, lanes::power (lanes::loadPair (values + 2 * i), e));
+    }
+}
+
+template <typename T, int Channels, int Width>
+template <bool Filtered, bool Powered, bool TwoStage>
+void Algorithm<T, Channels, Width>::processSettledLoop (int numFrames, const Frame* in, Frame* out, float q, double powerLimit,
+                                                        double releasePower, double* heldPower, float b0, float a1) noexcept
+{
+    const float l = link.current;
     const __m128 signBit = _mm_set1_ps (-0.0f);
     const __m128 b0s = _mm_set1_ps (b0), a1s = _mm_set1_ps (a1);
     const __m128 releases = _mm_set1_ps (release), attacks = _mm_set1_ps (attack);
@@ -216,14 +260,14 @@ void Algorithm<T, Channels, Width>::processSettled (int numFrames, const Frame* 
     for (int i = 0; i < numFrames; ++i)
     {
         const __m128 x = lanes::loadPair (in[i].data());
-        const __m128 y = filtered ? _mm_sub_ps (_mm_mul_ps (b0s, _mm_sub_ps (px, x)), _mm_mul_ps (a1s, py))
+        const __m128 y = Filtered ? _mm_sub_ps (_mm_mul_ps (b0s, _mm_sub_ps (px, x)), _mm_mul_ps (a1s, py))
                                   : _mm_xor_ps (x, signBit);
         px = x;
         py = y;
         const __m128 a = _mm_andnot_ps (signBit, y);
         const __m128 decayed = _mm_mul_ps (releases, h);
 
-        if (powered)
+        if constexpr (Powered)
         {
             // Computed where |y| is not proven below the hold (NaN proves nothing).
             const __m128d ad = _mm_cvtps_pd (a);
@@ -267,7 +311,7 @@ void Algorithm<T, Channels, Width>::processSettled (int numFrames, const Frame* 
         lv = _mm_add_ps (h, _mm_mul_ps (attacks, _mm_sub_ps (lv, h)));
 
         __m128 detected = lv;
-        if (twoStage)
+        if constexpr (TwoStage)
         {
             const __m128 p = _mm_mul_ps (lv, lv);
             const __m128 k = lanes::select (_mm_cmpge_ps (pw, p), releases, attacks);
@@ -278,18 +322,6 @@ void Algorithm<T, Channels, Width>::processSettled (int numFrames, const Frame* 
         const __m128 sum = _mm_add_ps (detected, _mm_shuffle_ps (detected, detected, _MM_SHUFFLE (3, 2, 0, 1)));
         const __m128 base = _mm_add_ps (_mm_mul_ps (dry, detected), _mm_mul_ps (shared, sum));
         lanes::storePair (out[i].data(), base);
-    }
-
-    // The output power feeds nothing back: two frames per register.
-    if (raised)
-    {
-        static_assert (sizeof (Frame) == 2 * sizeof (float), "frames lie side by side");
-        float* const values = out[0].data();
-        int i = 0;
-        for (; i + 2 <= numFrames; i += 2)
-            _mm_storeu_ps (values + 2 * i, lanes::powerQuad (_mm_loadu_ps (values + 2 * i), e));
-        if (i < numFrames)
-            lanes::storePair (values + 2 * i, lanes::power (lanes::loadPair (values + 2 * i), e));
     }
 
     lanes::storePair (x1.data(), px);

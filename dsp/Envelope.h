@@ -67,10 +67,22 @@ private:
     void sanitise() noexcept;
     void processSettled (int numFrames, const Frame* in, Frame* out, bool twoStage, float q, double powerLimit,
                          double releasePower, double* heldPower) noexcept;
+    // The settled loop with its three switches fixed at compile time, so no frame tests them.
+    template <bool Filtered, bool Powered, bool TwoStage>
+    void processSettledLoop (int numFrames, const Frame* in, Frame* out, float q, double powerLimit,
+                             double releasePower, double* heldPower, float b0, float a1) noexcept;
 
     float sampleRate = 48000.0f;
     float attackSeconds = 0.001f, releaseSeconds = 0.01f;
     float attack = 0.0f, release = 0.0f;
+
+    // The release power and its proof limit for the last release coefficient and q.
+    struct PowerTerms
+    {
+        float release = 0.0f, q = 0.0f;
+        double releasePower = 0.0, powerLimit = 0.0;
+        bool valid = false;
+    } powerTerms;
 
     // High-pass memories per channel.
     Frame x1 = Frame::Zero(), y1 = Frame::Zero();

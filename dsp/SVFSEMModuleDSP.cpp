@@ -31,9 +31,19 @@ struct ShapingCurve
         }
         values[0] = values[2];
         limit = static_cast<float> (exact (end));
+
+        // Per index k the interpolation's terms that do not depend on the fraction, computed
+        // with the operations (and so the roundings) of the full Catmull-Rom expression:
+        // p1, p2 - p0, 2 p0 - 5 p1 + 4 p2 - p3 and 3 (p1 - p2) + p3 - p0 of p = values + k - 1.
+        for (std::size_t k = 1; k + 2 < values.size(); ++k)
+        {
+            const float p0 = values[k - 1], p1 = values[k], p2 = values[k + 1], p3 = values[k + 2];
+            terms[k] = { p1, p2 - p0, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, 3.0f * (p1 - p2) + p3 - p0 };
+        }
     }
 
     std::array<float, size> values {};
+    std::array<std::array<float, 4>, size> terms {};
     float limit = 1.0f;
 };
 
@@ -53,9 +63,8 @@ float SVFSEMModuleDSP<N>::shape (float a) const noexcept
     const float t = a * ShapingCurve::perUnit + 1.0f;
     const auto k = static_cast<int> (t);
     const float f = t - static_cast<float> (k);
-    const float* p = shapeCurve + (k - 1);
-    const float w = p[1] + 0.5f * f * (p[2] - p[0] + f * (2.0f * p[0] - 5.0f * p[1] + 4.0f * p[2] - p[3]
-                                                        + f * (3.0f * (p[1] - p[2]) + p[3] - p[0])));
+    const float* c = shapeTerms + 4 * k;
+    const float w = c[0] + 0.5f * f * (c[1] + f * (c[2] + f * c[3]));
     return a * w;
 }
 
@@ -63,7 +72,7 @@ template <int N>
 SVFSEMModuleDSP<N>::SVFSEMModuleDSP (double newSampleRate)
 {
     const auto& curve = shapingCurve (hardness);
-    shapeCurve = curve.values.data();
+    shapeTerms = curve.terms[0].data();
     shapeLimit = curve.limit;
     this->addInput ("Input");
     this->addOutput ("Low Pass");
@@ -134,8 +143,6 @@ void SVFSEMModuleDSP<N>::processMixedRun (const Channels* input, Channels* outpu
     const __m128 saturated = _mm_set1_ps (saturatedWeight);
     const __m128 end = _mm_set1_ps (ShapingCurve::end), perUnit = _mm_set1_ps (ShapingCurve::perUnit);
     const __m128 limit = _mm_set1_ps (shapeLimit), halfLanes = _mm_set1_ps (0.5f);
-    const __m128 twoLanes = _mm_set1_ps (2.0f), threeLanes = _mm_set1_ps (3.0f), fourLanes = _mm_set1_ps (4.0f);
-    const __m128 fiveLanes = _mm_set1_ps (5.0f);
     const __m128 g = _mm_set1_ps (gain), dampingGain = _mm_set1_ps (damping + gain), norm = _mm_set1_ps (normaliser);
     const __m128 integrator = _mm_set1_ps (integratorGain);
     const __m128 high = _mm_set1_ps (highWeight), low = _mm_set1_ps (lowWeight);
@@ -153,18 +160,14 @@ void SVFSEMModuleDSP<N>::processMixedRun (const Channels* input, Channels* outpu
         const __m128 t = _mm_add_ps (_mm_mul_ps (_mm_and_ps (inside, a), perUnit), one);
         const __m128i k = _mm_cvttps_epi32 (t);
         const __m128 f = _mm_sub_ps (t, _mm_cvtepi32_ps (k));
-        const __m128 rowLeft = _mm_loadu_ps (shapeCurve + (_mm_cvtsi128_si32 (k) - 1));
-        const __m128 rowRight = _mm_loadu_ps (shapeCurve + (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (k, 1)) - 1));
-        const __m128 p01 = _mm_unpacklo_ps (rowLeft, rowRight); // l0 r0 l1 r1
-        const __m128 p23 = _mm_unpackhi_ps (rowLeft, rowRight); // l2 r2 l3 r3
-        const __m128 p0 = p01, p1 = _mm_movehl_ps (p01, p01), p2 = p23, p3 = _mm_movehl_ps (p23, p23);
-        const __m128 z = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (threeLanes, _mm_sub_ps (p1, p2)), p3), p0);
-        const __m128 y = _mm_add_ps (_mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (twoLanes, p0), _mm_mul_ps (fiveLanes, p1)),
-                                                             _mm_mul_ps (fourLanes, p2)),
-                                                  p3),
-                                       _mm_mul_ps (f, z));
-        const __m128 x = _mm_add_ps (_mm_sub_ps (p2, p0), _mm_mul_ps (f, y));
-        const __m128 w = _mm_add_ps (p1, _mm_mul_ps (_mm_mul_ps (halfLanes, f), x));
+        const __m128 rowLeft = _mm_loadu_ps (shapeTerms + 4 * _mm_cvtsi128_si32 (k));
+        const __m128 rowRight = _mm_loadu_ps (shapeTerms + 4 * _mm_cvtsi128_si32 (_mm_shuffle_epi32 (k, 1)));
+        const __m128 c01 = _mm_unpacklo_ps (rowLeft, rowRight); // l0 r0 l1 r1
+        const __m128 c23 = _mm_unpackhi_ps (rowLeft, rowRight); // l2 r2 l3 r3
+        const __m128 c0 = c01, c1 = _mm_movehl_ps (c01, c01), c2 = c23, c3 = _mm_movehl_ps (c23, c23);
+        const __m128 y = _mm_add_ps (c2, _mm_mul_ps (f, c3));
+        const __m128 x = _mm_add_ps (c1, _mm_mul_ps (f, y));
+        const __m128 w = _mm_add_ps (c0, _mm_mul_ps (_mm_mul_ps (halfLanes, f), x));
         const __m128 shaped = lanes::select (inside, _mm_mul_ps (a, w), limit);
 
         // Eigen's sign: -1, 0 or 1, and NaN stays NaN.

@@ -63,7 +63,7 @@ private:
     // were most of the filter's cost).
     float shape (float magnitude) const noexcept;
 
-    const float* shapeCurve = nullptr;
+    const float* shapeTerms = nullptr; // four interpolation terms per curve index
     float shapeLimit = 1.0f;
     float inverseSampleRate = 1.0f / 48000.0f;
     float gain = 0.0f, integratorGain = 0.0f, damping = 1.0f / 0.707f, normaliser = 1.0f;

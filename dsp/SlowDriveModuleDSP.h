@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FastMath.h"
+#include "dsp/LastResult.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/ModuleDSPBase.h"
 #include "dsp/OnePoleSmoother.h"
@@ -9,8 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cmath>
+#include <cstdint>
 
 namespace vlx
 {
@@ -81,12 +84,12 @@ public:
     void setControls (const Controls& c, bool snap) noexcept
     {
         const float v = std::clamp (c.driveDb, -24.0f, 24.0f);
-        const float w = dbToGain (std::min (v, 12.0f));
+        const float w = driveGain.get (std::min (v, 12.0f), dbToGain);
         driveBoost.target = std::max (w, 1.0f);
         driveCut.target = std::min (w, 1.0f);
-        driveExtra.target = v > 12.0f ? dbToGain (v - 12.0f) : 1.0f;
+        driveExtra.target = v > 12.0f ? extraGain.get (v - 12.0f, dbToGain) : 1.0f;
         hardness.target = std::clamp (c.hardnessPercent, 0.0f, 100.0f) * 0.01f;
-        rmsWeight.target = dbToGain (std::clamp (c.rmsLevelDb, -80.0f, 12.0f));
+        rmsWeight.target = weightGain.get (std::clamp (c.rmsLevelDb, -80.0f, 12.0f), dbToGain);
 
         if (snap)
         {
@@ -96,12 +99,20 @@ public:
             rmsWeight.snap();
         }
 
-        attackSeconds = std::max (std::clamp (c.rmsAttackMs, 0.01f, 1000.0f) * 0.001f, 0.000001f);
-        releaseSeconds = std::max (std::clamp (c.rmsReleaseMs, 0.1f, 10000.0f) * 0.001f, 0.000001f);
-        highpassHz = std::clamp (c.highpassHz, 0.0f, 1000.0f);
-        updateCoefficients();
+        const float attack = std::max (std::clamp (c.rmsAttackMs, 0.01f, 1000.0f) * 0.001f, 0.000001f);
+        const float release = std::max (std::clamp (c.rmsReleaseMs, 0.1f, 10000.0f) * 0.001f, 0.000001f);
+        const float corner = std::clamp (c.highpassHz, 0.0f, 1000.0f);
+        // The coefficients follow the rate too, but a new rate recomputes them itself.
+        const auto same = [] (float a, float b) { return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b); };
+        if (! (same (attack, attackSeconds) && same (release, releaseSeconds) && same (corner, highpassHz)))
+        {
+            attackSeconds = attack;
+            releaseSeconds = release;
+            highpassHz = corner;
+            updateCoefficients();
+        }
 
-        headroom.target = dbToGain (-std::clamp (c.headroomDb, -maxHeadroomDb, maxHeadroomDb));
+        headroom.target = headroomGain.get (-std::clamp (c.headroomDb, -maxHeadroomDb, maxHeadroomDb), dbToGain);
         outputGain = std::isfinite (c.outputGain) ? c.outputGain : 0.0f;
     }
 
@@ -152,7 +163,58 @@ public:
         const __m128 highpass = _mm_set1_ps (highpassCoefficient), one = _mm_set1_ps (1.0f);
         const __m128 attack = _mm_set1_ps (attackCoefficient), release = _mm_set1_ps (releaseCoefficient);
 
-        for (int i = 0; i < numFrames; ++i)
+        // Every glide on its target, where a step leaves it bit for bit, and the curve built for
+        // it: the per-frame gains are those of the first frame, taken once.
+        const auto rampRests = [] (const LinearRamp& r) { return r.current == r.target && r.step >= 0.0f; };
+        const bool resting = headroom.current + headroom.coefficient * (headroom.target - headroom.current) == headroom.current
+                             && rampRests (driveBoost) && rampRests (driveCut) && rampRests (driveExtra)
+                             && rampRests (rmsWeight) && rampRests (hardness)
+                             && driveBoost.current == curveBoost && hardness.current == curveHardness;
+        if (resting)
+        {
+            const float cut = driveCut.current, extra = driveExtra.current, weight = rmsWeight.current;
+            const __m128 g1 = _mm_set1_ps (headroom.current * cut * extra);
+            const __m128 outScale = _mm_set1_ps (outputGain * cut * extra * preGain);
+            const __m128 pre = _mm_set1_ps (preGain), weightSquared = _mm_set1_ps (weight * weight);
+            // The high-pass and the detector carry state from frame to frame; the gain that
+            // follows from u and the detector does not, so two frames then share a register.
+            constexpr int runLength = 64;
+            alignas (16) float inputs[2 * runLength], levels[2 * runLength];
+            for (int start = 0; start < numFrames; start += runLength)
+            {
+                const int n = std::min (runLength, numFrames - start);
+                const float* const source = in + 2 * start;
+                float* const destination = out + 2 * start;
+                for (int i = 0; i < n; ++i)
+                {
+                    const __m128 u = _mm_mul_ps (g1, lanes::loadPair (source + 2 * i));
+                    const __m128 d = _mm_add_ps (_mm_sub_ps (u, lastInput), _mm_mul_ps (highpass, lastHighpass));
+                    lastInput = u;
+                    lastHighpass = d;
+                    const __m128 p = _mm_mul_ps (d, d);
+                    ms = _mm_add_ps (p, _mm_mul_ps (lanes::select (_mm_cmplt_ps (ms, p), attack, release), _mm_sub_ps (ms, p)));
+                    lanes::storePair (inputs + 2 * i, u);
+                    lanes::storePair (levels + 2 * i, ms);
+                }
+
+                const auto gains = [&] (__m128 u, __m128 level) noexcept {
+                    const __m128 m = _mm_mul_ps (pre, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (u, u), _mm_mul_ps (weightSquared, level))));
+                    return lanes::select (_mm_cmpgt_ps (m, one), _mm_div_ps (one, m), clipper.polynomial (_mm_mul_ps (m, m)));
+                };
+                int i = 0;
+                for (; i + 2 <= n; i += 2)
+                {
+                    const __m128 k = gains (_mm_load_ps (inputs + 2 * i), _mm_load_ps (levels + 2 * i));
+                    _mm_storeu_ps (destination + 2 * i, _mm_mul_ps (_mm_mul_ps (outScale, _mm_loadu_ps (source + 2 * i)), k));
+                }
+                if (i < n)
+                {
+                    const __m128 k = gains (lanes::loadPair (inputs + 2 * i), lanes::loadPair (levels + 2 * i));
+                    lanes::storePair (destination + 2 * i, _mm_mul_ps (_mm_mul_ps (outScale, lanes::loadPair (source + 2 * i)), k));
+                }
+            }
+        }
+        else for (int i = 0; i < numFrames; ++i)
         {
             const float hg = headroom.next();
             driveBoost.next();
@@ -223,6 +285,7 @@ private:
     }
 
     PolynomialClipper clipper;
+    LastResult driveGain, extraGain, weightGain, headroomGain; // decibel conversions of the last controls
     OnePoleSmoother headroom;
     LinearRamp driveBoost, driveCut, driveExtra, rmsWeight, hardness;
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <type_traits>
 
 namespace vlx::Transient
 {
@@ -122,25 +123,40 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         slow.envelope = lanes::lane1 (followers.envelope);
     };
 
+    // Glides whose next step leaves them where they are need no steps: a call with all five
+    // at rest reads their values once (the same bits the steps would give).
+    const auto rests = [] (const OnePoleSmoother& g) { return g.current + g.coefficient * (g.target - g.current) == g.current; };
+    const bool moving = ! (rests (outputGain) && rests (transientGain) && rests (sustainGain) && rests (sharpness) && rests (slowGain));
+
     // Both gains resting at exactly 1: the softmax weighs 1 against 1, which is exactly 1
     // whatever the envelopes say, so only the followers run (they must be current when a
     // gain moves again) and the weighing is skipped.
     if (dsp.enabled && transientGain.current == 1.0f && transientGain.target == 1.0f && sustainGain.current == 1.0f
         && sustainGain.target == 1.0f)
     {
-        for (int i = 0; i < numFrames; ++i)
-        {
-            const float gainOut = outputGain.next();
-            transientGain.next();
-            sustainGain.next();
-            sharpness.next();
-            slowGain.next();
+        const auto unweighed = [&] (auto glide) {
+            for (int i = 0; i < numFrames; ++i)
+            {
+                float gainOut = outputGain.current;
+                if constexpr (decltype (glide)::value)
+                {
+                    gainOut = outputGain.next();
+                    transientGain.next();
+                    sustainGain.next();
+                    sharpness.next();
+                    slowGain.next();
+                }
 
-            const Frame x = in[i];
-            followers.follow (std::max (std::abs (x (0)), std::abs (x (1))));
+                const Frame x = in[i];
+                followers.follow (std::max (std::abs (x (0)), std::abs (x (1))));
 
-            out[i] = x * (1.0f * gainOut);
-        }
+                out[i] = x * (1.0f * gainOut);
+            }
+        };
+        if (moving)
+            unweighed (std::true_type {});
+        else
+            unweighed (std::false_type {});
         storeFollowers();
         lastShapingGain = 1.0f;
         weighingSkipped = true;
@@ -149,37 +165,116 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     }
     weighingSkipped = false;
 
-    for (int i = 0; i < numFrames; ++i)
-    {
-        const float gainOut = outputGain.next();
-        const float gainTransient = transientGain.next();
-        const float gainSustain = sustainGain.next();
-        const float sharp = sharpness.next();
-        const float slowLevel = slowGain.next();
-
-        float shaping = 1.0f;
-        if (dsp.enabled)
+    const auto weighed = [&] (auto glide) {
+        for (int i = 0; i < numFrames; ++i)
         {
-            const Frame x = in[i];
-            followers.follow (std::max (std::abs (x (0)), std::abs (x (1))));
+            float gainOut = outputGain.current, gainTransient = transientGain.current, gainSustain = sustainGain.current;
+            float sharp = sharpness.current, slowLevel = slowGain.current;
+            if constexpr (decltype (glide)::value)
+            {
+                gainOut = outputGain.next();
+                gainTransient = transientGain.next();
+                gainSustain = sustainGain.next();
+                sharp = sharpness.next();
+                slowLevel = slowGain.next();
+            }
 
-            // Softmax of sharpness * (S, T) / |(S, T)|.
-            const float s = (lanes::lane1 (followers.envelope) + levelGuard) * slowLevel;
-            const float t = lanes::lane0 (followers.envelope) + levelGuard;
-            const float scale = sharp / std::sqrt (s * s + t * t);
-            const float a = scale * s, b = scale * t;
-            const float m = std::max (a, b);
-            const float ea = fastExp (std::max (a - m, -87.0f));
-            const float eb = fastExp (std::max (b - m, -87.0f));
-            shaping = (ea * gainSustain + eb * gainTransient) / (ea + eb);
+            float shaping = 1.0f;
+            if (dsp.enabled)
+            {
+                const Frame x = in[i];
+                followers.follow (std::max (std::abs (x (0)), std::abs (x (1))));
+
+                // Softmax of sharpness * (S, T) / |(S, T)|.
+                const float s = (lanes::lane1 (followers.envelope) + levelGuard) * slowLevel;
+                const float t = lanes::lane0 (followers.envelope) + levelGuard;
+                const float scale = sharp / std::sqrt (s * s + t * t);
+                const float a = scale * s, b = scale * t;
+                const float m = std::max (a, b);
+                const float ea = fastExp (std::max (a - m, -87.0f));
+                const float eb = fastExp (std::max (b - m, -87.0f));
+                shaping = (ea * gainSustain + eb * gainTransient) / (ea + eb);
+            }
+
+            out[i] = in[i] * (shaping * gainOut);
+            lastShapingGain = shaping;
         }
-
-        out[i] = in[i] * (shaping * gainOut);
-        lastShapingGain = shaping;
+    };
+    if (moving || ! dsp.enabled)
+    {
+        if (moving)
+            weighed (std::true_type {});
+        else
+            weighed (std::false_type {});
+    }
+    else
+    {
+        weighRestingRun (in, out, numFrames, followers);
     }
 
     storeFollowers();
     sanitise();
+}
+
+// The weighing with every glide at rest: the followers step frame by frame (each depends on
+// the last), then the softmax of four frames shares one register, each lane with the
+// per-frame code's operations (std::max (a, b) is max_ps (b, a), NaN included).
+template <typename T, int Channels, int Width>
+template <typename Lanes>
+void Algorithm<T, Channels, Width>::weighRestingRun (const Frame* in, Frame* out, int numFrames, Lanes& followers) noexcept
+{
+    const float gainOut = outputGain.current, gainTransient = transientGain.current, gainSustain = sustainGain.current;
+    const float sharp = sharpness.current, slowLevel = slowGain.current;
+    const auto weigh = [&] (float fastEnvelope, float slowEnvelope) noexcept {
+        const float s = (slowEnvelope + levelGuard) * slowLevel;
+        const float t = fastEnvelope + levelGuard;
+        const float scale = sharp / std::sqrt (s * s + t * t);
+        const float a = scale * s, b = scale * t;
+        const float m = std::max (a, b);
+        const float ea = fastExp (std::max (a - m, -87.0f));
+        const float eb = fastExp (std::max (b - m, -87.0f));
+        return (ea * gainSustain + eb * gainTransient) / (ea + eb);
+    };
+
+    const __m128 guard = _mm_set1_ps (levelGuard), slowLevels = _mm_set1_ps (slowLevel), sharps = _mm_set1_ps (sharp);
+    const __m128 floor = _mm_set1_ps (-87.0f), log2e = _mm_set1_ps (1.44269502f);
+    const __m128 sustains = _mm_set1_ps (gainSustain), transients = _mm_set1_ps (gainTransient);
+
+    constexpr int runLength = 128;
+    alignas (16) float fastEnvelope[runLength], slowEnvelope[runLength], shaping[runLength];
+    float last = lastShapingGain;
+    for (int start = 0; start < numFrames; start += runLength)
+    {
+        const int n = std::min (runLength, numFrames - start);
+        for (int i = 0; i < n; ++i)
+        {
+            const Frame x = in[start + i];
+            followers.follow (std::max (std::abs (x (0)), std::abs (x (1))));
+            fastEnvelope[i] = lanes::lane0 (followers.envelope);
+            slowEnvelope[i] = lanes::lane1 (followers.envelope);
+        }
+
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 s = _mm_mul_ps (_mm_add_ps (_mm_load_ps (slowEnvelope + i), guard), slowLevels);
+            const __m128 t = _mm_add_ps (_mm_load_ps (fastEnvelope + i), guard);
+            const __m128 scale = _mm_div_ps (sharps, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (s, s), _mm_mul_ps (t, t))));
+            const __m128 a = _mm_mul_ps (scale, s), b = _mm_mul_ps (scale, t);
+            const __m128 m = _mm_max_ps (b, a);
+            const __m128 ea = lanes::fastExp2 (_mm_mul_ps (_mm_max_ps (floor, _mm_sub_ps (a, m)), log2e));
+            const __m128 eb = lanes::fastExp2 (_mm_mul_ps (_mm_max_ps (floor, _mm_sub_ps (b, m)), log2e));
+            _mm_store_ps (shaping + i, _mm_div_ps (_mm_add_ps (_mm_mul_ps (ea, sustains), _mm_mul_ps (eb, transients)),
+                                                   _mm_add_ps (ea, eb)));
+        }
+        for (; i < n; ++i)
+            shaping[i] = weigh (fastEnvelope[i], slowEnvelope[i]);
+
+        for (int j = 0; j < n; ++j)
+            out[start + j] = in[start + j] * (shaping[j] * gainOut);
+        last = shaping[n - 1];
+    }
+    lastShapingGain = last;
 }
 
 template <typename T, int Channels, int Width>

@@ -88,6 +88,9 @@ private:
     };
 
     void sanitise() noexcept;
+    // Followers and weighing of a call whose glides all rest (the followers as SSE2 lanes).
+    template <typename Lanes>
+    void weighRestingRun (const Frame* in, Frame* out, int numFrames, Lanes& followers) noexcept;
 
     float sampleRate = 48000.0f;
     Follower fast, slow;

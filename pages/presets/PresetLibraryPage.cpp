@@ -6,6 +6,7 @@
 #include "pages/presets/PresetLibraryPreviewSection.h"
 #include "pages/presets/PresetLibraryResultsSection.h"
 #include "pages/presets/PresetLibrarySearchSection.h"
+#include "pages/presets/PresetLoadFailure.h"
 #include "pages/presets/PresetManagerAccess.h"
 #include "pages/presets/PresetSaver.h"
 #include "processor/VelnorAudioProcessor.h"
@@ -683,13 +684,7 @@ void PresetLibraryPage::importFile (const juce::File& chosen)
 
 void PresetLibraryPage::showLoadFailure (const Preset& preset, const juce::String& reason)
 {
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::WarningIcon)
-                       .withTitle ("Preset not loaded")
-                       .withMessage ("\"" + preset.getName() + "\" could not be loaded: " + reason)
-                       .withButton ("OK")
-                       .withAssociatedComponent (this);
-    juce::AlertWindow::showAsync (options, nullptr);
+    showPresetLoadFailure (preset, reason, this);
 }
 
 void PresetLibraryPage::showImportFailure (const juce::String& reason)

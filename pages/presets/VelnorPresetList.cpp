@@ -2,6 +2,7 @@
 
 #include "pages/presets/PresetBrowserIcons.h"
 #include "pages/presets/PresetBrowserText.h"
+#include "pages/presets/PresetLoadFailure.h"
 #include "pages/presets/PresetManagerAccess.h"
 #include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
@@ -453,6 +454,16 @@ void VelnorPresetList::handleMenuResult (const std::vector<MenuEntry>& entries, 
     if (preset == nullptr)
         return;
 
-    manager.loadPreset (preset, true, true);
+    // A file removed or damaged since the scan loads nothing: the current preset and list stay.
+    if (const auto loaded = manager.loadPreset (preset, true, true); loaded.failed())
+    {
+        showLoadFailure (*preset, loaded.getErrorMessage());
+        return;
+    }
     manager.setCurrentList (list);
+}
+
+void VelnorPresetList::showLoadFailure (const Preset& preset, const juce::String& reason)
+{
+    showPresetLoadFailure (preset, reason, this);
 }

@@ -89,8 +89,12 @@ public:
     // The menu as showPresetMenu builds it, under the state lock.
     Menu buildPresetMenu();
 
-    // Loads the chosen entry (item id r, 0 for none) and makes its list current.
+    // Loads the chosen entry (item id r, 0 for none) and makes its list current; an entry
+    // that cannot be loaded shows why and changes nothing.
     void handleMenuResult (const std::vector<MenuEntry>& entries, int result);
+
+    // Tells the user why a chosen preset was not loaded (an alert; tests record it).
+    virtual void showLoadFailure (const Preset& preset, const juce::String& reason);
 
     void mouseDown (const juce::MouseEvent& e) override;
     void lookAndFeelChanged() override;

@@ -6,6 +6,8 @@
 
 #include <Eigen/Core>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -207,6 +209,52 @@ TEST (Dynamics, BadKeysAndRecordsGiveFiniteGains)
     auto nonsense = curve (NAN, 1.0e9f, -1.0e9f, INFINITY, NAN);
     for (const float g : gainsDb (dynamics, nonsense, 128, constantLevel (-10.0f), false))
         EXPECT_FALSE (std::isnan (g));
+}
+
+// The gain is a pure function of each channel's key once the curve rests, so a chunk may
+// take its frames in any grouping: odd and even chunk sizes, in place or not, through
+// resting, gliding and identity-below-the-knee settings give the same bits.
+TEST (Dynamics, ChunkSizesAndInPlaceRunsGiveTheSameBits)
+{
+    const Parameters schedule[] = { curve (-30.0f, 1.0f, 0.25f, 6.0f, 9.0f), curve (0.0f, 1.0f, 1.0f / 7.0f, 12.0f, 0.0f),
+                                    curve (-50.0f, 2.0f, 1.0f, 0.0f, 0.0f), curve (-20.0f, 1.0f, 0.5f, 3.0f, -2.0f) };
+    constexpr int frames = 4 * 4800;
+    std::vector<Frame> audio (frames), key (frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        const float level = 0.9f * std::abs (std::sin (0.0007f * (float) i));
+        audio[(size_t) i] = Frame (std::sin (0.05f * (float) i), std::cos (0.031f * (float) i));
+        key[(size_t) i] = Frame (level, 0.5f * level + (i % 97 == 0 ? 1.0f : 0.0f));
+    }
+
+    const auto render = [&] (int chunk, bool inPlace) {
+        Algorithm dynamics;
+        vlx::Dynamics::DspMeters meters;
+        std::vector<Frame> out (frames);
+        if (inPlace)
+            out = audio;
+        for (int pos = 0; pos < frames;)
+        {
+            // A settings change starts a chunk, as a host's parameter change starts a block.
+            const int n = std::min (chunk, (pos / 4800 + 1) * 4800 - pos);
+            const Frame* inputs[] = { (inPlace ? out.data() : audio.data()) + pos, key.data() + pos };
+            Frame* outputs[] = { out.data() + pos };
+            dynamics.process (schedule[pos / 4800], meters, n, inputs, outputs, nullptr, pos == 0);
+            pos += n;
+        }
+        return out;
+    };
+
+    const auto expected = render (1, false);
+    for (const auto& [chunk, inPlace] : { std::pair { 2, false }, std::pair { 7, false }, std::pair { 128, false }, std::pair { 128, true }, std::pair { 33, true } })
+    {
+        const auto out = render (chunk, inPlace);
+        int differing = 0;
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < 2; ++c)
+                differing += std::memcmp (&out[(size_t) i] (c), &expected[(size_t) i] (c), sizeof (float)) != 0 ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "chunk " << chunk << (inPlace ? " in place" : "");
+    }
 }
 
 TEST (Dynamics, ProcessingAllocatesNothing)

@@ -117,6 +117,48 @@ TEST (EnvelopeEquivalence, MatchesTheReferenceBitForBitAtExponentOneAndWithinThe
     }
 }
 
+// Times that change from block to block (the coefficients and the release power are kept
+// from one call to the next while they hold) follow the reference exactly as a steady run does.
+TEST (EnvelopeEquivalence, TimesChangingBetweenBlocksFollowTheReference)
+{
+    struct Times
+    {
+        float attackMs, releaseMs;
+    };
+    const Times schedule[] = { { 8.61f, 108.53f }, { 8.61f, 20.0f }, { 0.5f, 20.0f }, { 0.5f, 3000.0f }, { 8.61f, 108.53f } };
+    const auto input = testSignal (48000, false);
+    for (const int detector : { 1, 10 })
+        for (const float exponentValue : { 1.0f, 6.7f })
+        {
+            vlx::Envelope::Algorithm<float, 2, 1> fast;
+            reference::envelope::Algorithm<float, 2, 1> slow;
+            vlx::Envelope::DspParameters<float, 2, 1> p { detector, 1.0f, 1.0f, exponentValue, 0.0f, 0.0f };
+            reference::envelope::DspParameters<float, 2, 1> r { detector, 1.0f, 1.0f, exponentValue, 0.0f, 0.0f };
+            vlx::Envelope::DspMeters m;
+            reference::envelope::DspMeters n;
+            std::vector<Frame> a (128), b (128);
+            int mismatches = 0;
+            for (int pos = 0, block = 0; pos + 128 <= (int) input.size(); pos += 128, ++block)
+            {
+                const auto& t = schedule[(block / 3) % 5];
+                p.attackMs = r.attackMs = t.attackMs;
+                p.releaseMs = r.releaseMs = t.releaseMs;
+                const Frame* inputs[] = { input.data() + pos };
+                Frame* fastOut[] = { a.data() };
+                Frame* slowOut[] = { b.data() };
+                fast.process (p, m, 128, inputs, fastOut, nullptr, pos == 0);
+                slow.process (r, n, 128, inputs, slowOut, nullptr, pos == 0);
+                for (int i = 0; i < 128; ++i)
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        const float x = a[(std::size_t) i] (ch), y = b[(std::size_t) i] (ch);
+                        mismatches += (exponentValue == 1.0f ? sameBits (x, y) : withinPowerBound (x, y)) ? 0 : 1;
+                    }
+            }
+            EXPECT_EQ (mismatches, 0) << "detector " << detector << ", exponent " << exponentValue;
+        }
+}
+
 TEST (EnvelopeEquivalence, PoweredDetectorAllocatesNothing)
 {
     vlx::Envelope::Algorithm<float, 2, 1> envelope;

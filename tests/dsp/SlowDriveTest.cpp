@@ -7,6 +7,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -292,4 +294,56 @@ TEST (SlowDrive, RunOfFramesMatchesThePerFrameFormBitForBit)
     for (std::size_t i = 0; i < x.size(); ++i)
         mismatches += (a[i] == b[i] || (std::isnan (a[i]) && std::isnan (b[i]))) ? 0 : 1;
     EXPECT_EQ (mismatches, 0);
+}
+
+// Controls that only change coefficients (detector times, high-pass corner, headroom, output
+// gain) take effect on the next frame: a module that saw another value of one of them first,
+// without running a frame, renders exactly what a module given the final controls renders.
+TEST (SlowDrive, ChangedControlsReplaceTheLastOnesBeforeTheNextFrame)
+{
+    using Module = vlx::SlowDriveModuleDSP<2, 0, false>;
+    Module::Controls final;
+    final.driveDb = 12.0f;
+    final.hardnessPercent = 40.0f;
+    final.rmsLevelDb = 6.0f;
+    final.rmsAttackMs = 300.0f;
+    final.rmsReleaseMs = 40.0f;
+    final.highpassHz = 20.0f;
+    final.headroomDb = -6.0f;
+    final.outputGain = 0.8f;
+
+    juce::Random random (5);
+    std::vector<float> x (2 * 4096);
+    for (auto& v : x)
+        v = 0.8f * (2.0f * random.nextFloat() - 1.0f);
+
+    const std::pair<const char*, float Module::Controls::*> fields[] = {
+        { "attack", &Module::Controls::rmsAttackMs }, { "release", &Module::Controls::rmsReleaseMs },
+        { "high-pass", &Module::Controls::highpassHz }, { "headroom", &Module::Controls::headroomDb },
+        { "output gain", &Module::Controls::outputGain }
+    };
+    for (const auto& [name, field] : fields)
+    {
+        Module::Controls first = final;
+        first.*field = final.*field * 3.0f + 1.0f;
+
+        Module direct (48000.0), changed (48000.0);
+        direct.setControls (final, true);
+        changed.setControls (first, true);
+        changed.processRun (x.data(), nullptr, 0);
+        changed.setControls (final, false);
+
+        std::vector<float> a (x.size()), b (x.size());
+        for (int pos = 0; pos < 4096; pos += 512)
+        {
+            direct.processRun (x.data() + 2 * pos, a.data() + 2 * pos, 512);
+            changed.processRun (x.data() + 2 * pos, b.data() + 2 * pos, 512);
+            direct.setControls (final, false);
+            changed.setControls (final, false);
+        }
+        int mismatches = 0;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            mismatches += a[i] == b[i] ? 0 : 1;
+        EXPECT_EQ (mismatches, 0) << name;
+    }
 }

@@ -1,7 +1,9 @@
+#include "dsp/UniformRandom.h"
 #include "processor/OrbiskProcessor.h"
 #include "state/VelnorPaths.h"
 
 #include <benchmark/benchmark.h>
+#include <xxhash.h>
 
 #include <sys/resource.h>
 
@@ -173,6 +175,49 @@ void silentTrack (benchmark::State& state, bool rest)
     processor->releaseResources();
 }
 
+// A digest of the processor's output bits: two seconds of the benchmark's noise at one setting,
+// with every random source seeded alike, in blocks of `blockSize` (0: sizes 1 to 517 in turn).
+// Two builds whose digests agree render the same sound; an optimisation must leave them equal.
+void outputDigest (benchmark::State& state, bool busy)
+{
+    const Environment environment;
+    const int blockSize = (int) state.range (0);
+    std::uint64_t digest = 0;
+    for (auto _ : state)
+    {
+        const vlx::UniformRandom::ScopedSeed seeds (20261215u);
+        auto processor = std::make_unique<OrbiskProcessor>();
+        if (busy)
+            makeBusy (*processor);
+        const int largest = blockSize > 0 ? blockSize : 517;
+        processor->setRateAndBufferSizeDetails (sampleRate, largest);
+        processor->prepareToPlay (sampleRate, largest);
+
+        juce::Random random (2024);
+        juce::AudioBuffer<float> block (2, largest);
+        juce::MidiBuffer midi;
+        XXH3_state_t* hash = XXH3_createState();
+        XXH3_64bits_reset (hash);
+        for (int start = 0, next = 1; start < 2 * framesPerIteration;)
+        {
+            const int n = std::min (blockSize > 0 ? blockSize : next, 2 * framesPerIteration - start);
+            next = next % 517 + 1;
+            block.setSize (2, n, false, false, true);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    block.setSample (c, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+            processor->processBlock (block, midi);
+            for (int c = 0; c < 2; ++c)
+                XXH3_64bits_update (hash, block.getReadPointer (c), sizeof (float) * (size_t) n);
+            start += n;
+        }
+        digest = XXH3_64bits_digest (hash);
+        XXH3_freeState (hash);
+        processor->releaseResources();
+    }
+    state.SetLabel (juce::String::toHexString ((juce::int64) digest).toStdString());
+}
+
 void defaultSettings (benchmark::State& state) { processorBench (state, false); }
 void busySettings (benchmark::State& state) { processorBench (state, true); }
 } // namespace
@@ -184,6 +229,10 @@ BENCHMARK (busySettings)->Arg (32)->Arg (64)->Arg (128)->Arg (512)->Unit (benchm
 // two seconds of audio, independent of timing noise on a shared machine.
 BENCHMARK (defaultSettings)->Name ("countDefault")->Arg (32)->Arg (64)->Arg (128)->Arg (512)->Iterations (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (busySettings)->Name ("countBusy")->Arg (32)->Arg (64)->Arg (128)->Arg (512)->Iterations (2)->Unit (benchmark::kMillisecond);
+
+// Output digests: compare the labels of two builds (`--benchmark_filter=Digest`).
+BENCHMARK_CAPTURE (outputDigest, default, false)->Name ("outputDigestDefault")->Arg (32)->Arg (512)->Arg (0)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (outputDigest, busy, true)->Name ("outputDigestBusy")->Arg (32)->Arg (512)->Arg (0)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 // One minute of silence after a second of noise, under callgrind: instructions per second
 // of audio of a silent track.

@@ -238,6 +238,47 @@ TEST_F (VelnorPresetListTest, ChoiceAfterAScanRebuiltTheGroups)
     EXPECT_EQ (currentList(), &manager.getLists().all);
 }
 
+// Files removed or damaged after the menu was built: the choice loads nothing, the current
+// preset and list stay, and the user is told which preset and why.
+TEST_F (VelnorPresetListTest, ChoiceThatCannotBeLoadedSaysWhyAndChangesNothing)
+{
+    REQUIRE_DESKTOP();
+    struct RecordingList : VelnorPresetList
+    {
+        using VelnorPresetList::VelnorPresetList;
+        void showLoadFailure (const Preset& preset, const juce::String& reason) override
+        {
+            failures.add (preset.getName() + ": " + reason);
+        }
+        juce::StringArray failures;
+    };
+    RecordingList list (manager, processor->uiscale);
+    load ("Key 01");
+    const auto before = current();
+    const auto* listBefore = currentList();
+    const auto gain = plain ("gain");
+
+    auto built = list.buildPresetMenu();
+    const auto* lead = findHeader (headers (built.menu), "Lead");
+    ASSERT_NE (lead, nullptr);
+    const auto leadItems = items (*lead->submenu);
+    ASSERT_GE (leadItems.size(), 2u);
+    const auto missing = leadItems[0], damaged = leadItems[1];
+    ASSERT_TRUE (findPreset (missing.item->name)->file.deleteFile());
+    ASSERT_TRUE (findPreset (damaged.item->name)->file.replaceWithText ("{\"preset_version\": "));
+
+    for (const auto& chosen : { missing, damaged })
+    {
+        list.handleMenuResult (*built.entries, chosen.id);
+        EXPECT_EQ (current(), before) << chosen.item->name;
+        EXPECT_EQ (currentList(), listBefore) << chosen.item->name;
+        EXPECT_NEAR (plain ("gain"), gain, 1.0e-4f) << chosen.item->name;
+    }
+    ASSERT_EQ (list.failures.size(), 2) << list.failures.joinIntoString ("\n");
+    EXPECT_TRUE (list.failures[0].startsWith (missing.item->name + ": "));
+    EXPECT_TRUE (list.failures[1].startsWith (damaged.item->name + ": "));
+}
+
 TEST_F (VelnorPresetListTest, MenuOpensAsynchronouslyAndADismissLoadsNothing)
 {
     REQUIRE_DESKTOP();
