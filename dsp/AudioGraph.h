@@ -73,6 +73,7 @@ public:
     static constexpr int bandCapacity = 8;
 
     class NodeBase;
+    struct PullOrder;
 
     // Upstream node and key (input port index * 2^32 + upstream output port index).
     using Connection = std::pair<NodeBase*, std::uint64_t>;
@@ -119,6 +120,38 @@ public:
             BandList result;
             getBands (sampleRate, result);
             return result;
+        }
+
+        // Appends this node and what it pulls to `order`, in the order a pull runs them
+        // (prepare time; may allocate). A node kind that cannot say marks the order incomplete.
+        virtual void appendPullOrder (PullOrder& order) { order.complete = false; }
+
+        // Audio thread: this node's share of a pull that walks a PullOrder, everything it
+        // reads upstream having run already.
+        virtual void processInOrder (int /*sampleRate*/, int /*numFrames*/, int /*startFrame*/, void* /*context*/,
+                                     int /*blockId*/, bool /*refresh*/)
+        {
+        }
+    };
+
+    /** The nodes a pull of the output node runs, flattened once at prepare: walking `nodes`
+        front to back does what the recursive pull does, chunk after chunk, without its
+        guards. A node reached again inside its own pull is not repeated, so its consumer
+        reads what it left in the previous cycle, as in the recursion.
+    */
+    struct PullOrder
+    {
+        std::vector<NodeBase*> nodes;
+        // Nodes whose pull is in progress while the order is built.
+        std::vector<const NodeBase*> open;
+        // Every buffer the walk touches holds at least this many frames.
+        int frames = std::numeric_limits<int>::max();
+        bool complete = true;
+
+        bool contains (const NodeBase* node) const noexcept
+        {
+            return std::find (nodes.begin(), nodes.end(), node) != nodes.end()
+                   || std::find (open.begin(), open.end(), node) != open.end();
         }
     };
 
@@ -210,6 +243,18 @@ public:
                 return;
             }
 
+            // Gathering after every upstream node has run reads what gathering after each
+            // would: a node runs once per chunk and one still pulling has not written yet.
+            for (auto* c : connections)
+                c->owner->process (sampleRate, numFrames, startFrame, context, blockId, refresh);
+
+            gather (sampleRate, numFrames, startFrame);
+        }
+
+        // Audio thread: the frames and bands of the upstream ports for this chunk, which must
+        // lie inside this port's buffer; the upstream nodes have run.
+        void gather (int sampleRate, int numFrames, int startFrame) noexcept
+        {
             auto* destination = buffer.data() + startFrame;
             const auto rate = static_cast<float> (sampleRate);
             inPlace = nullptr;
@@ -217,7 +262,6 @@ public:
             if (connections.size() == 1)
             {
                 auto* c = connections.front();
-                c->owner->process (sampleRate, numFrames, startFrame, context, blockId, refresh);
                 c->owner->getBands (rate, c->bands);
 
                 if (startFrame + numFrames > c->getBufferSize())
@@ -234,7 +278,6 @@ public:
 
                 for (auto* c : connections)
                 {
-                    c->owner->process (sampleRate, numFrames, startFrame, context, blockId, refresh);
                     c->owner->getBands (rate, c->bands);
 
                     if (startFrame + numFrames <= c->getBufferSize())
@@ -403,15 +446,40 @@ public:
             for (auto& in : inputs)
                 in.pull (sampleRate, numFrames, startFrame, context, blockId, refresh);
 
-            const auto firstWithBands = std::find_if (inputs.begin(), inputs.end(),
-                                                      [] (const InputPort& in) { return ! in.bands.empty(); });
-            if (firstWithBands == inputs.end())
-                bands.clear();
-            else
-                copyBands (bands, firstWithBands->bands.begin(), firstWithBands->bands.end());
+            finishChunk (sampleRate, numFrames, startFrame, context, blockId, refresh);
+        }
 
-            this->processImpl (sampleRate, numFrames, startFrame, context, refresh);
-            lastBlockId = blockId;
+        // Mirrors process: a node already in the order or still pulling is not added again,
+        // and an unprepared one not at all.
+        void appendPullOrder (PullOrder& order) override
+        {
+            if (! prepared || order.contains (this))
+                return;
+
+            order.open.push_back (this);
+
+            for (auto& in : inputs)
+            {
+                order.frames = std::min (order.frames, in.getBufferSize());
+
+                for (auto* c : in.connections)
+                {
+                    order.frames = std::min (order.frames, c->getBufferSize());
+                    c->owner->appendPullOrder (order);
+                }
+            }
+
+            order.open.pop_back();
+            order.frames = std::min (order.frames, preparedBlockSize);
+            order.nodes.push_back (this);
+        }
+
+        void processInOrder (int sampleRate, int numFrames, int startFrame, void* context, int blockId, bool refresh) override
+        {
+            for (auto& in : inputs)
+                in.gather (sampleRate, numFrames, startFrame);
+
+            finishChunk (sampleRate, numFrames, startFrame, context, blockId, refresh);
         }
 
         void tick (int tickCount) override
@@ -473,6 +541,19 @@ public:
         int preparedBlockSize = 0;
 
     private:
+        void finishChunk (int sampleRate, int numFrames, int startFrame, void* context, int blockId, bool refresh)
+        {
+            const auto firstWithBands = std::find_if (inputs.begin(), inputs.end(),
+                                                      [] (const InputPort& in) { return ! in.bands.empty(); });
+            if (firstWithBands == inputs.end())
+                bands.clear();
+            else
+                copyBands (bands, firstWithBands->bands.begin(), firstWithBands->bands.end());
+
+            this->processImpl (sampleRate, numFrames, startFrame, context, refresh);
+            lastBlockId = blockId;
+        }
+
         // Clears a guard flag also when an exception leaves the traversal.
         struct BusyScope
         {
@@ -516,6 +597,7 @@ public:
 
         juce::String getName() const override { return "INPUT"; }
         void process (int, int, int, void*, int, bool) override {}
+        void appendPullOrder (PullOrder&) override {}
 
         void getBands (float sampleRate, BandList& destination) const override
         {
@@ -598,6 +680,8 @@ public:
 private:
     void timerCallback() override;
     void writeSilence (float* const* channels, int numFrames, int numOutputChannels) noexcept;
+    // Flattens the pull of the prepared output node (may allocate).
+    void buildPullOrder();
     static void fillInputNode (InputNode& node, const float* const* channels, int firstChannel, int numInputChannels,
                                int sourceOffset, int destinationOffset, int numFrames) noexcept;
 
@@ -607,6 +691,9 @@ private:
     }
 
     float preparedSampleRate = 0.0f;
+    // Built at prepare; used for every chunk it covers, the recursive pull for any other.
+    PullOrder pullOrder;
+    bool pullOrderReady = false;
     // Keeps ticks out while prepare or release rebuild the nodes; the tick only try-locks.
     std::mutex lifecycleMutex;
 
@@ -648,19 +735,35 @@ bool AudioGraph<NumChannels>::prepare (float sampleRate)
     }
     catch (const std::exception&)
     {
+        pullOrderReady = false;
         outputNode.release();
         preparedSampleRate = 0.0f;
         return false;
     }
 
     preparedSampleRate = outputNode.prepared ? sampleRate : 0.0f;
+    buildPullOrder();
     return outputNode.prepared;
+}
+
+template <int NumChannels>
+void AudioGraph<NumChannels>::buildPullOrder()
+{
+    pullOrderReady = false;
+    pullOrder = PullOrder {};
+
+    if (! outputNode.prepared)
+        return;
+
+    outputNode.appendPullOrder (pullOrder);
+    pullOrderReady = pullOrder.complete && ! pullOrder.nodes.empty() && pullOrder.nodes.back() == &outputNode;
 }
 
 template <int NumChannels>
 void AudioGraph<NumChannels>::release()
 {
     const std::lock_guard<std::mutex> lock (lifecycleMutex);
+    pullOrderReady = false;
     outputNode.release();
     preparedSampleRate = 0.0f;
 }
@@ -779,7 +882,15 @@ void AudioGraph<NumChannels>::process (float* const* channels, int numFrames, in
             fillInputNode (sideChainInput, channels, NumChannels, numInputChannels, pos, fillPosition, chunk);
 
         if (outputNode.lastBlockId != blockCounter && ! outputNode.busy)
-            outputNode.process (sampleRate, chunk, fillPosition, &chunkPosition, blockCounter, readPosition == 0);
+        {
+            const bool refresh = readPosition == 0;
+
+            if (pullOrderReady && fillPosition + chunk <= pullOrder.frames)
+                for (auto* node : pullOrder.nodes)
+                    node->processInOrder (sampleRate, chunk, fillPosition, &chunkPosition, blockCounter, refresh);
+            else
+                outputNode.process (sampleRate, chunk, fillPosition, &chunkPosition, blockCounter, refresh);
+        }
 
         if (fillPosition + chunk <= static_cast<int> (result.size()))
         {

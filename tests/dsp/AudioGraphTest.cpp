@@ -73,6 +73,8 @@ public:
     void processImpl (int, int numFrames, int startFrame, void* context, bool refresh) override
     {
         ++processed;
+        if (runLog != nullptr && runLog->size() < runLog->capacity())
+            runLog->push_back (probeName);
         processMode = floatMode() & flushToZeroBits;
 
         if (recordChunks && chunks.size() < chunks.capacity())
@@ -107,10 +109,21 @@ public:
         destination.assign (bands.begin(), bands.end());
     }
 
+    // A node that cannot be put in a flat order makes the graph pull recursively.
+    void appendPullOrder (Graph::PullOrder& order) override
+    {
+        if (recursiveOnly)
+            order.complete = false;
+        else
+            Graph::StereoNode::appendPullOrder (order);
+    }
+
     juce::String probeName;
     float gain;
     std::vector<juce::String>* log;
+    std::vector<juce::String>* runLog = nullptr;
     bool failPrepare = false;
+    bool recursiveOnly = false;
     bool recordChunks = false;
     std::vector<Chunk> chunks;
     std::vector<float> preparedRates;
@@ -313,6 +326,83 @@ TEST (AudioGraph, FeedbackArrivesExactlyOneCycleLateForEveryBlockPattern)
 
         EXPECT_EQ (buffer.left, expected);
         EXPECT_EQ (buffer.right, expected);
+    }
+}
+
+// The flat order a prepared graph walks must run the nodes in the recursive pull's order and
+// leave every buffer as it does: nested feedback loops (one closing on a port that also sums
+// a forward connection), a node fed back into itself, a shared node, a side chain and an
+// output port summing two paths, over block patterns that split the cycle differently.
+TEST (AudioGraph, FlatPullMatchesTheRecursivePull)
+{
+    struct Rig
+    {
+        explicit Rig (bool recursive)
+        {
+            for (auto* node : { &a, &b, &c, &d, &e })
+            {
+                node->runLog = &runs;
+                node->recursiveOnly = recursive && node == &e;
+            }
+            graph.sideChainEnabled = true;
+            connect (graph.mainInput, a, 0);
+            connect (c, a, 1);           // outer loop, one cycle late
+            connect (graph.mainInput, a, 1);
+            connect (a, b, 0);
+            connect (graph.sideChainInput, d);
+            connect (d, b, 1);           // side chain
+            connect (b, c, 0);
+            connect (c, c, 1);           // a node fed back into itself
+            connect (b, b, 2);           // and one more, on a port it sums with a forward path
+            connect (d, b, 2);
+            connect (c, e);
+            connect (b, graph.outputNode);
+            connect (e, graph.outputNode);
+            EXPECT_TRUE (graph.prepare (48000.0f));
+        }
+
+        Graph graph;
+        std::vector<juce::String> runs;
+        ProbeNode a { "A", 2, 0.5f }, b { "B", 3, 0.25f }, c { "C", 2, 0.5f }, d { "D", 1, -0.75f }, e { "E", 1, 0.5f };
+    };
+
+    for (const auto& pattern : graphharness::blockPatterns())
+    {
+        SCOPED_TRACE ("block pattern " + pattern.name);
+        std::vector<graphharness::Stereo> outputs;
+        std::vector<std::vector<juce::String>> orders;
+
+        for (const bool recursive : { false, true })
+        {
+            Rig rig (recursive);
+            rig.runs.reserve (20000);
+
+            // Four host channels: main left/right, side chain left/right.
+            constexpr size_t total = 2000;
+            std::vector<std::vector<float>> channels (4, std::vector<float> (total));
+            juce::Random random (17);
+            for (auto& channel : channels)
+                for (auto& x : channel)
+                    x = 2.0f * random.nextFloat() - 1.0f;
+
+            graphharness::Stereo out (total);
+            for (size_t b = 0, pos = 0; pos < total; ++b)
+            {
+                const auto n = std::min (static_cast<size_t> (pattern.sizes[b % pattern.sizes.size()]), total - pos);
+                float* block[] = { channels[0].data() + pos, channels[1].data() + pos, channels[2].data() + pos,
+                                   channels[3].data() + pos };
+                rig.graph.process (block, static_cast<int> (n), 4, 2, 48000, {});
+                pos += n;
+            }
+            out.left = channels[0];
+            out.right = channels[1];
+            outputs.push_back (out);
+            orders.push_back (rig.runs);
+        }
+
+        EXPECT_EQ (orders[0], orders[1]);
+        EXPECT_EQ (outputs[0].left, outputs[1].left);
+        EXPECT_EQ (outputs[0].right, outputs[1].right);
     }
 }
 
