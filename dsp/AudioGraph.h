@@ -49,15 +49,17 @@ public:
     using BandList = std::vector<Band>;
 
     // Makes `destination` hold the bands first .. last, copying only when they differ: from
-    // chunk to chunk they almost never do, so a pull mostly compares (audio thread).
-    static void copyBands (BandList& destination, typename BandList::const_iterator first,
+    // chunk to chunk they almost never do, so a pull mostly compares (audio thread). True
+    // when it copied.
+    static bool copyBands (BandList& destination, typename BandList::const_iterator first,
                            typename BandList::const_iterator last) noexcept
     {
         const auto same = [] (const Band& a, const Band& b) { return a.low == b.low && a.high == b.high; };
         if (static_cast<std::ptrdiff_t> (destination.size()) == last - first
             && std::equal (first, last, destination.begin(), same))
-            return;
+            return false;
         destination.assign (first, last);
+        return true;
     }
 
     static void setSingleBand (BandList& destination, Band band) noexcept
@@ -127,11 +129,18 @@ public:
         virtual void appendPullOrder (PullOrder& order) { order.complete = false; }
 
         // Audio thread: this node's share of a pull that walks a PullOrder, everything it
-        // reads upstream having run already.
-        virtual void processInOrder (int /*sampleRate*/, int /*numFrames*/, int /*startFrame*/, void* /*context*/,
-                                     int /*blockId*/, bool /*refresh*/)
+        // reads upstream having run already. Without `withBands` the band lists are left as
+        // they are. True when a band list of the node or of its input ports changed.
+        virtual bool processInOrder (int /*sampleRate*/, int /*numFrames*/, int /*startFrame*/, void* /*context*/,
+                                     int /*blockId*/, bool /*refresh*/, bool /*withBands*/)
         {
+            return false;
         }
+
+        // True when getBands hands on nothing but the bands this node's own pulls left it, or
+        // a fixed list for the rate: a chunk that changed no node's or port's bands then
+        // leaves every later chunk at the same rate nothing to change either.
+        virtual bool bandsFollowPulls() const noexcept { return false; }
     };
 
     /** The nodes a pull of the output node runs, flattened once at prepare: walking `nodes`
@@ -147,6 +156,8 @@ public:
         // Every buffer the walk touches holds at least this many frames.
         int frames = std::numeric_limits<int>::max();
         bool complete = true;
+        // Every node in the order, and every node feeding one, follows its pulls' bands.
+        bool bandsFollowPulls = true;
 
         bool contains (const NodeBase* node) const noexcept
         {
@@ -248,12 +259,13 @@ public:
             for (auto* c : connections)
                 c->owner->process (sampleRate, numFrames, startFrame, context, blockId, refresh);
 
-            gather (sampleRate, numFrames, startFrame);
+            gather (sampleRate, numFrames, startFrame, true);
         }
 
-        // Audio thread: the frames and bands of the upstream ports for this chunk, which must
-        // lie inside this port's buffer; the upstream nodes have run.
-        void gather (int sampleRate, int numFrames, int startFrame) noexcept
+        // Audio thread: the frames of the upstream ports for this chunk, which must lie inside
+        // this port's buffer, and with `withBands` their bands; the upstream nodes have run.
+        // True when this port's bands changed.
+        bool gather (int sampleRate, int numFrames, int startFrame, bool withBands) noexcept
         {
             auto* destination = buffer.data() + startFrame;
             const auto rate = static_cast<float> (sampleRate);
@@ -262,7 +274,8 @@ public:
             if (connections.size() == 1)
             {
                 auto* c = connections.front();
-                c->owner->getBands (rate, c->bands);
+                if (withBands)
+                    c->owner->getBands (rate, c->bands);
 
                 if (startFrame + numFrames > c->getBufferSize())
                     std::fill_n (destination, numFrames, Frame::Zero());
@@ -278,7 +291,8 @@ public:
 
                 for (auto* c : connections)
                 {
-                    c->owner->getBands (rate, c->bands);
+                    if (withBands)
+                        c->owner->getBands (rate, c->bands);
 
                     if (startFrame + numFrames <= c->getBufferSize())
                     {
@@ -296,12 +310,17 @@ public:
                     std::fill_n (destination, numFrames, Frame::Zero());
             }
 
+            if (! withBands)
+                return false;
+
             const auto firstWithBands = std::find_if (connections.begin(), connections.end(),
                                                       [] (const OutputPort* c) { return ! c->bands.empty(); });
-            if (firstWithBands == connections.end())
-                bands.clear();
-            else
-                copyBands (bands, (*firstWithBands)->bands.begin(), (*firstWithBands)->bands.end());
+            if (firstWithBands != connections.end())
+                return copyBands (bands, (*firstWithBands)->bands.begin(), (*firstWithBands)->bands.end());
+
+            const bool changed = ! bands.empty();
+            bands.clear();
+            return changed;
         }
 
         // The frames of the last pull, from startFrame on: the upstream output itself when
@@ -446,7 +465,7 @@ public:
             for (auto& in : inputs)
                 in.pull (sampleRate, numFrames, startFrame, context, blockId, refresh);
 
-            finishChunk (sampleRate, numFrames, startFrame, context, blockId, refresh);
+            finishChunk (sampleRate, numFrames, startFrame, context, blockId, refresh, true);
         }
 
         // Mirrors process: a node already in the order or still pulling is not added again,
@@ -457,6 +476,7 @@ public:
                 return;
 
             order.open.push_back (this);
+            order.bandsFollowPulls = order.bandsFollowPulls && this->bandsFollowPulls();
 
             for (auto& in : inputs)
             {
@@ -465,6 +485,7 @@ public:
                 for (auto* c : in.connections)
                 {
                     order.frames = std::min (order.frames, c->getBufferSize());
+                    order.bandsFollowPulls = order.bandsFollowPulls && c->owner->bandsFollowPulls();
                     c->owner->appendPullOrder (order);
                 }
             }
@@ -474,12 +495,14 @@ public:
             order.nodes.push_back (this);
         }
 
-        void processInOrder (int sampleRate, int numFrames, int startFrame, void* context, int blockId, bool refresh) override
+        bool processInOrder (int sampleRate, int numFrames, int startFrame, void* context, int blockId, bool refresh,
+                             bool withBands) override
         {
+            bool changed = false;
             for (auto& in : inputs)
-                in.gather (sampleRate, numFrames, startFrame);
+                changed = in.gather (sampleRate, numFrames, startFrame, withBands) || changed;
 
-            finishChunk (sampleRate, numFrames, startFrame, context, blockId, refresh);
+            return finishChunk (sampleRate, numFrames, startFrame, context, blockId, refresh, withBands) || changed;
         }
 
         void tick (int tickCount) override
@@ -541,17 +564,30 @@ public:
         int preparedBlockSize = 0;
 
     private:
-        void finishChunk (int sampleRate, int numFrames, int startFrame, void* context, int blockId, bool refresh)
+        // True when the node's bands changed.
+        bool finishChunk (int sampleRate, int numFrames, int startFrame, void* context, int blockId, bool refresh,
+                          bool withBands)
         {
-            const auto firstWithBands = std::find_if (inputs.begin(), inputs.end(),
-                                                      [] (const InputPort& in) { return ! in.bands.empty(); });
-            if (firstWithBands == inputs.end())
-                bands.clear();
-            else
-                copyBands (bands, firstWithBands->bands.begin(), firstWithBands->bands.end());
+            bool changed = false;
+
+            if (withBands)
+            {
+                const auto firstWithBands = std::find_if (inputs.begin(), inputs.end(),
+                                                          [] (const InputPort& in) { return ! in.bands.empty(); });
+                if (firstWithBands == inputs.end())
+                {
+                    changed = ! bands.empty();
+                    bands.clear();
+                }
+                else
+                {
+                    changed = copyBands (bands, firstWithBands->bands.begin(), firstWithBands->bands.end());
+                }
+            }
 
             this->processImpl (sampleRate, numFrames, startFrame, context, refresh);
             lastBlockId = blockId;
+            return changed;
         }
 
         // Clears a guard flag also when an exception leaves the traversal.
@@ -598,6 +634,7 @@ public:
         juce::String getName() const override { return "INPUT"; }
         void process (int, int, int, void*, int, bool) override {}
         void appendPullOrder (PullOrder&) override {}
+        bool bandsFollowPulls() const noexcept override { return true; }
 
         void getBands (float sampleRate, BandList& destination) const override
         {
@@ -613,6 +650,7 @@ public:
 
         juce::String getName() const override { return "OUTPUT"; }
         void getBands (float, BandList& destination) const override { destination.clear(); }
+        bool bandsFollowPulls() const noexcept override { return true; }
     };
 
     //==============================================================================
@@ -694,6 +732,9 @@ private:
     // Built at prepare; used for every chunk it covers, the recursive pull for any other.
     PullOrder pullOrder;
     bool pullOrderReady = false;
+    // Set after a walk at this rate changed no band list, when the order allows skipping.
+    bool bandsSettled = false;
+    int bandsSettledRate = 0;
     // Keeps ticks out while prepare or release rebuild the nodes; the tick only try-locks.
     std::mutex lifecycleMutex;
 
@@ -750,6 +791,7 @@ template <int NumChannels>
 void AudioGraph<NumChannels>::buildPullOrder()
 {
     pullOrderReady = false;
+    bandsSettled = false;
     pullOrder = PullOrder {};
 
     if (! outputNode.prepared)
@@ -886,10 +928,26 @@ void AudioGraph<NumChannels>::process (float* const* channels, int numFrames, in
             const bool refresh = readPosition == 0;
 
             if (pullOrderReady && fillPosition + chunk <= pullOrder.frames)
+            {
+                const bool withBands = ! (bandsSettled && sampleRate == bandsSettledRate);
+                bool bandsChanged = false;
+
                 for (auto* node : pullOrder.nodes)
-                    node->processInOrder (sampleRate, chunk, fillPosition, &chunkPosition, blockCounter, refresh);
+                    bandsChanged = node->processInOrder (sampleRate, chunk, fillPosition, &chunkPosition, blockCounter,
+                                                         refresh, withBands)
+                                   || bandsChanged;
+
+                if (withBands)
+                {
+                    bandsSettled = pullOrder.bandsFollowPulls && ! bandsChanged;
+                    bandsSettledRate = sampleRate;
+                }
+            }
             else
+            {
+                bandsSettled = false;
                 outputNode.process (sampleRate, chunk, fillPosition, &chunkPosition, blockCounter, refresh);
+            }
         }
 
         if (fillPosition + chunk <= static_cast<int> (result.size()))

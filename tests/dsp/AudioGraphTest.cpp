@@ -5,6 +5,7 @@
 #include "dsp/Sievon.h"
 #include "dsp/Gain.h"
 #include "dsp/Mix.h"
+#include "dsp/PeakMeter.h"
 #include "GraphHarness.h"
 #include "support/NoAllocationScope.h"
 
@@ -843,4 +844,111 @@ TEST (AudioGraph, ReadingInPlaceMatchesCopying)
     EXPECT_GT (std::abs (copied.left[5000]) + std::abs (copied.right[5000]), 1.0e-3f) << "the chain passes signal";
     EXPECT_EQ (inPlace.left, copied.left);
     EXPECT_EQ (inPlace.right, copied.right);
+}
+
+// A graph of effects and meters stops handing bands on once a chunk changed none, until the
+// rate changes. Every band list and what the mappers are given must stay what the recursive
+// pull produces chunk by chunk, through a rate the graph was not prepared for (the input's
+// band then reaches a loop one chunk late) and back.
+TEST (AudioGraph, SettledBandsFollowTheRecursivePull)
+{
+    struct Rig
+    {
+        Rig()
+        {
+            gainMapper->next.gain = Frame (0.5f, 0.25f);
+            mixMapper->next.gains = { Frame (0.5f, 0.5f), Frame (1.0f, -1.0f) };
+            Graph::connect (y, 0, x, 0); // feedback on the port whose bands x hands on
+            Graph::connect (graph.mainInput, 0, x, 1);
+            Graph::connect (graph.mainInput, 0, y, 0);
+            Graph::connect (x, 0, y, 1);
+            Graph::connect (y, 0, g, 0);
+            Graph::connect (g, 0, meter, 0);
+            Graph::connect (meter, 0, graph.outputNode, 0);
+            Graph::connect (x, 0, graph.outputNode, 0);
+            EXPECT_TRUE (graph.prepare (48000.0f));
+        }
+
+        // Every band list in the graph and the band each mapper saw last, flattened.
+        std::vector<float> bandState() const
+        {
+            std::vector<float> state;
+            const auto add = [&state] (const Graph::BandList& list)
+            {
+                state.push_back (static_cast<float> (list.size()));
+                for (const auto& band : list)
+                {
+                    state.push_back (band.low);
+                    state.push_back (band.high);
+                }
+            };
+            const auto addNode = [&add] (const auto& node)
+            {
+                add (node.bands);
+                for (const auto& in : node.inputs)
+                    add (in.bands);
+                for (const auto& out : node.outputs)
+                    add (out.bands);
+            };
+            addNode (x);
+            addNode (y);
+            addNode (g);
+            addNode (meter);
+            addNode (graph.outputNode);
+            add (graph.mainInput.outputs[0].bands);
+            state.push_back (mixMapper->lastBandHigh);
+            state.push_back (gainMapper->lastBandHigh);
+            return state;
+        }
+
+        using GainMapper = graphharness::CopyMapper<vlx::Gain::ProcessorParameters<float, 2, 1>, vlx::Gain::DspParameters<float, 2, 1>>;
+        using MixMapper = graphharness::CopyMapper<vlx::Mix::ProcessorParameters<float, 2, 1, 2>, vlx::Mix::DspParameters<float, 2, 1, 2>>;
+        Graph graph;
+        std::shared_ptr<GainMapper> gainMapper = std::make_shared<GainMapper>();
+        std::shared_ptr<MixMapper> mixMapper = std::make_shared<MixMapper>();
+        vlx::Mix::Effect<float, 2, 1, 2> x { "X", mixMapper }, y { "Y", mixMapper };
+        vlx::Gain::Effect<float, 2, 1> g { "G", gainMapper };
+        vlx::PeakMeter::Meter<float, 2, 1> meter { {}, std::make_shared<vlx::PeakMeter::ProcessorParametersDefault<2, 1>>() };
+    };
+
+    Rig flat, recursive;
+    constexpr int chunk = 32;
+    int fill = 0, blockId = 0;
+    juce::Random random (3);
+
+    for (const int rate : { 44100, 48000, 32000, 48000 })
+    {
+        for (int k = 0; k < 24; ++k)
+        {
+            SCOPED_TRACE ("rate " + std::to_string (rate) + ", chunk " + std::to_string (k));
+            std::vector<float> left (chunk), right (chunk);
+            for (int i = 0; i < chunk; ++i)
+            {
+                left[static_cast<size_t> (i)] = 2.0f * random.nextFloat() - 1.0f;
+                right[static_cast<size_t> (i)] = 2.0f * random.nextFloat() - 1.0f;
+            }
+
+            // The recursive pull, as the graph ran every chunk before it kept a flat order.
+            auto* source = recursive.graph.mainInput.outputs[0].buffer.data() + fill;
+            for (int i = 0; i < chunk; ++i)
+                source[i] = Frame (left[static_cast<size_t> (i)], right[static_cast<size_t> (i)]);
+            recursive.graph.outputNode.process (rate, chunk, fill, nullptr, blockId++, fill == 0);
+
+            float* channels[] = { left.data(), right.data() };
+            flat.graph.process (channels, chunk, 2, 2, rate, {});
+
+            const auto* expected = recursive.graph.outputNode.inputs[0].buffer.data() + fill;
+            for (int i = 0; i < chunk; ++i)
+            {
+                ASSERT_EQ (left[static_cast<size_t> (i)], expected[i] (0)) << "frame " << i;
+                ASSERT_EQ (right[static_cast<size_t> (i)], expected[i] (1)) << "frame " << i;
+            }
+            ASSERT_EQ (flat.bandState(), recursive.bandState());
+            fill = (fill + chunk) % 128;
+        }
+    }
+
+    // The loop's own node came to hand on the input's band at the last rate.
+    ASSERT_EQ (flat.x.bands.size(), 1u);
+    EXPECT_EQ (flat.x.bands[0].high, 24000.0f);
 }
