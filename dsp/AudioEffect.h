@@ -187,10 +187,13 @@ public:
         return parameters != nullptr ? parameters->createParameterPage (name, dspMeters, pageContext) : nullptr;
     }
 
-    void getBands (float, BandList& destination) const override
+    // Final: the graph relies on effects handing on their own bands and nothing else.
+    void getBands (float, BandList& destination) const final
     {
         Graph::copyBands (destination, this->bands.begin(), this->bands.end());
     }
+
+    bool bandsFollowPulls() const noexcept final { return true; }
 
     const juce::String& getInstanceName() const noexcept { return name; }
     const DspParameters& getDspParameters() const noexcept { return dspParameters; }

@@ -49,15 +49,17 @@ public:
     using BandList = std::vector<Band>;
 
     // Makes `destination` hold the bands first .. last, copying only when they differ: from
-    // chunk to chunk they almost never do, so a pull mostly compares (audio thread).
-    static void copyBands (BandList& destination, typename BandList::const_iterator first,
+    // chunk to chunk they almost never do, so a pull mostly compares (audio thread). True
+    // when it copied.
+    static bool copyBands (BandList& destination, typename BandList::const_iterator first,
                            typename BandList::const_iterator last) noexcept
     {
         const auto same = [] (const Band& a, const Band& b) { return a.low == b.low && a.high == b.high; };
         if (static_cast<std::ptrdiff_t> (destination.size()) == last - first
             && std::equal (first, last, destination.begin(), same))
-            return;
+            return false;
         destination.assign (first, last);
+        return true;
     }
 
     static void setSingleBand (BandList& destination, Band band) noexcept
@@ -73,6 +75,7 @@ public:
     static constexpr int bandCapacity = 8;
 
     class NodeBase;
+    struct PullOrder;
 
     // Upstream node and key (input port index * 2^32 + upstream output port index).
     using Connection = std::pair<NodeBase*, std::uint64_t>;
@@ -119,6 +122,47 @@ public:
             BandList result;
             getBands (sampleRate, result);
             return result;
+        }
+
+        // Appends this node and what it pulls to `order`, in the order a pull runs them
+        // (prepare time; may allocate). A node kind that cannot say marks the order incomplete.
+        virtual void appendPullOrder (PullOrder& order) { order.complete = false; }
+
+        // Audio thread: this node's share of a pull that walks a PullOrder, everything it
+        // reads upstream having run already. Without `withBands` the band lists are left as
+        // they are. True when a band list of the node or of its input ports changed.
+        virtual bool processInOrder (int /*sampleRate*/, int /*numFrames*/, int /*startFrame*/, void* /*context*/,
+                                     int /*blockId*/, bool /*refresh*/, bool /*withBands*/)
+        {
+            return false;
+        }
+
+        // True when getBands hands on nothing but the bands this node's own pulls left it, or
+        // a fixed list for the rate: a chunk that changed no node's or port's bands then
+        // leaves every later chunk at the same rate nothing to change either.
+        virtual bool bandsFollowPulls() const noexcept { return false; }
+    };
+
+    /** The nodes a pull of the output node runs, flattened once at prepare: walking `nodes`
+        front to back does what the recursive pull does, chunk after chunk, without its
+        guards. A node reached again inside its own pull is not repeated, so its consumer
+        reads what it left in the previous cycle, as in the recursion.
+    */
+    struct PullOrder
+    {
+        std::vector<NodeBase*> nodes;
+        // Nodes whose pull is in progress while the order is built.
+        std::vector<const NodeBase*> open;
+        // Every buffer the walk touches holds at least this many frames.
+        int frames = std::numeric_limits<int>::max();
+        bool complete = true;
+        // Every node in the order, and every node feeding one, follows its pulls' bands.
+        bool bandsFollowPulls = true;
+
+        bool contains (const NodeBase* node) const noexcept
+        {
+            return std::find (nodes.begin(), nodes.end(), node) != nodes.end()
+                   || std::find (open.begin(), open.end(), node) != open.end();
         }
     };
 
@@ -210,6 +254,19 @@ public:
                 return;
             }
 
+            // Gathering after every upstream node has run reads what gathering after each
+            // would: a node runs once per chunk and one still pulling has not written yet.
+            for (auto* c : connections)
+                c->owner->process (sampleRate, numFrames, startFrame, context, blockId, refresh);
+
+            gather (sampleRate, numFrames, startFrame, true);
+        }
+
+        // Audio thread: the frames of the upstream ports for this chunk, which must lie inside
+        // this port's buffer, and with `withBands` their bands; the upstream nodes have run.
+        // True when this port's bands changed.
+        bool gather (int sampleRate, int numFrames, int startFrame, bool withBands) noexcept
+        {
             auto* destination = buffer.data() + startFrame;
             const auto rate = static_cast<float> (sampleRate);
             inPlace = nullptr;
@@ -217,8 +274,8 @@ public:
             if (connections.size() == 1)
             {
                 auto* c = connections.front();
-                c->owner->process (sampleRate, numFrames, startFrame, context, blockId, refresh);
-                c->owner->getBands (rate, c->bands);
+                if (withBands)
+                    c->owner->getBands (rate, c->bands);
 
                 if (startFrame + numFrames > c->getBufferSize())
                     std::fill_n (destination, numFrames, Frame::Zero());
@@ -234,8 +291,8 @@ public:
 
                 for (auto* c : connections)
                 {
-                    c->owner->process (sampleRate, numFrames, startFrame, context, blockId, refresh);
-                    c->owner->getBands (rate, c->bands);
+                    if (withBands)
+                        c->owner->getBands (rate, c->bands);
 
                     if (startFrame + numFrames <= c->getBufferSize())
                     {
@@ -253,12 +310,17 @@ public:
                     std::fill_n (destination, numFrames, Frame::Zero());
             }
 
+            if (! withBands)
+                return false;
+
             const auto firstWithBands = std::find_if (connections.begin(), connections.end(),
                                                       [] (const OutputPort* c) { return ! c->bands.empty(); });
-            if (firstWithBands == connections.end())
-                bands.clear();
-            else
-                copyBands (bands, (*firstWithBands)->bands.begin(), (*firstWithBands)->bands.end());
+            if (firstWithBands != connections.end())
+                return copyBands (bands, (*firstWithBands)->bands.begin(), (*firstWithBands)->bands.end());
+
+            const bool changed = ! bands.empty();
+            bands.clear();
+            return changed;
         }
 
         // The frames of the last pull, from startFrame on: the upstream output itself when
@@ -403,15 +465,44 @@ public:
             for (auto& in : inputs)
                 in.pull (sampleRate, numFrames, startFrame, context, blockId, refresh);
 
-            const auto firstWithBands = std::find_if (inputs.begin(), inputs.end(),
-                                                      [] (const InputPort& in) { return ! in.bands.empty(); });
-            if (firstWithBands == inputs.end())
-                bands.clear();
-            else
-                copyBands (bands, firstWithBands->bands.begin(), firstWithBands->bands.end());
+            finishChunk (sampleRate, numFrames, startFrame, context, blockId, refresh, true);
+        }
 
-            this->processImpl (sampleRate, numFrames, startFrame, context, refresh);
-            lastBlockId = blockId;
+        // Mirrors process: a node already in the order or still pulling is not added again,
+        // and an unprepared one not at all.
+        void appendPullOrder (PullOrder& order) override
+        {
+            if (! prepared || order.contains (this))
+                return;
+
+            order.open.push_back (this);
+            order.bandsFollowPulls = order.bandsFollowPulls && this->bandsFollowPulls();
+
+            for (auto& in : inputs)
+            {
+                order.frames = std::min (order.frames, in.getBufferSize());
+
+                for (auto* c : in.connections)
+                {
+                    order.frames = std::min (order.frames, c->getBufferSize());
+                    order.bandsFollowPulls = order.bandsFollowPulls && c->owner->bandsFollowPulls();
+                    c->owner->appendPullOrder (order);
+                }
+            }
+
+            order.open.pop_back();
+            order.frames = std::min (order.frames, preparedBlockSize);
+            order.nodes.push_back (this);
+        }
+
+        bool processInOrder (int sampleRate, int numFrames, int startFrame, void* context, int blockId, bool refresh,
+                             bool withBands) override
+        {
+            bool changed = false;
+            for (auto& in : inputs)
+                changed = in.gather (sampleRate, numFrames, startFrame, withBands) || changed;
+
+            return finishChunk (sampleRate, numFrames, startFrame, context, blockId, refresh, withBands) || changed;
         }
 
         void tick (int tickCount) override
@@ -473,6 +564,32 @@ public:
         int preparedBlockSize = 0;
 
     private:
+        // True when the node's bands changed.
+        bool finishChunk (int sampleRate, int numFrames, int startFrame, void* context, int blockId, bool refresh,
+                          bool withBands)
+        {
+            bool changed = false;
+
+            if (withBands)
+            {
+                const auto firstWithBands = std::find_if (inputs.begin(), inputs.end(),
+                                                          [] (const InputPort& in) { return ! in.bands.empty(); });
+                if (firstWithBands == inputs.end())
+                {
+                    changed = ! bands.empty();
+                    bands.clear();
+                }
+                else
+                {
+                    changed = copyBands (bands, firstWithBands->bands.begin(), firstWithBands->bands.end());
+                }
+            }
+
+            this->processImpl (sampleRate, numFrames, startFrame, context, refresh);
+            lastBlockId = blockId;
+            return changed;
+        }
+
         // Clears a guard flag also when an exception leaves the traversal.
         struct BusyScope
         {
@@ -516,6 +633,8 @@ public:
 
         juce::String getName() const override { return "INPUT"; }
         void process (int, int, int, void*, int, bool) override {}
+        void appendPullOrder (PullOrder&) override {}
+        bool bandsFollowPulls() const noexcept override { return true; }
 
         void getBands (float sampleRate, BandList& destination) const override
         {
@@ -531,6 +650,7 @@ public:
 
         juce::String getName() const override { return "OUTPUT"; }
         void getBands (float, BandList& destination) const override { destination.clear(); }
+        bool bandsFollowPulls() const noexcept override { return true; }
     };
 
     //==============================================================================
@@ -598,6 +718,8 @@ public:
 private:
     void timerCallback() override;
     void writeSilence (float* const* channels, int numFrames, int numOutputChannels) noexcept;
+    // Flattens the pull of the prepared output node (may allocate).
+    void buildPullOrder();
     static void fillInputNode (InputNode& node, const float* const* channels, int firstChannel, int numInputChannels,
                                int sourceOffset, int destinationOffset, int numFrames) noexcept;
 
@@ -607,6 +729,12 @@ private:
     }
 
     float preparedSampleRate = 0.0f;
+    // Built at prepare; used for every chunk it covers, the recursive pull for any other.
+    PullOrder pullOrder;
+    bool pullOrderReady = false;
+    // Set after a walk at this rate changed no band list, when the order allows skipping.
+    bool bandsSettled = false;
+    int bandsSettledRate = 0;
     // Keeps ticks out while prepare or release rebuild the nodes; the tick only try-locks.
     std::mutex lifecycleMutex;
 
@@ -648,19 +776,36 @@ bool AudioGraph<NumChannels>::prepare (float sampleRate)
     }
     catch (const std::exception&)
     {
+        pullOrderReady = false;
         outputNode.release();
         preparedSampleRate = 0.0f;
         return false;
     }
 
     preparedSampleRate = outputNode.prepared ? sampleRate : 0.0f;
+    buildPullOrder();
     return outputNode.prepared;
+}
+
+template <int NumChannels>
+void AudioGraph<NumChannels>::buildPullOrder()
+{
+    pullOrderReady = false;
+    bandsSettled = false;
+    pullOrder = PullOrder {};
+
+    if (! outputNode.prepared)
+        return;
+
+    outputNode.appendPullOrder (pullOrder);
+    pullOrderReady = pullOrder.complete && ! pullOrder.nodes.empty() && pullOrder.nodes.back() == &outputNode;
 }
 
 template <int NumChannels>
 void AudioGraph<NumChannels>::release()
 {
     const std::lock_guard<std::mutex> lock (lifecycleMutex);
+    pullOrderReady = false;
     outputNode.release();
     preparedSampleRate = 0.0f;
 }
@@ -779,7 +924,31 @@ void AudioGraph<NumChannels>::process (float* const* channels, int numFrames, in
             fillInputNode (sideChainInput, channels, NumChannels, numInputChannels, pos, fillPosition, chunk);
 
         if (outputNode.lastBlockId != blockCounter && ! outputNode.busy)
-            outputNode.process (sampleRate, chunk, fillPosition, &chunkPosition, blockCounter, readPosition == 0);
+        {
+            const bool refresh = readPosition == 0;
+
+            if (pullOrderReady && fillPosition + chunk <= pullOrder.frames)
+            {
+                const bool withBands = ! (bandsSettled && sampleRate == bandsSettledRate);
+                bool bandsChanged = false;
+
+                for (auto* node : pullOrder.nodes)
+                    bandsChanged = node->processInOrder (sampleRate, chunk, fillPosition, &chunkPosition, blockCounter,
+                                                         refresh, withBands)
+                                   || bandsChanged;
+
+                if (withBands)
+                {
+                    bandsSettled = pullOrder.bandsFollowPulls && ! bandsChanged;
+                    bandsSettledRate = sampleRate;
+                }
+            }
+            else
+            {
+                bandsSettled = false;
+                outputNode.process (sampleRate, chunk, fillPosition, &chunkPosition, blockCounter, refresh);
+            }
+        }
 
         if (fillPosition + chunk <= static_cast<int> (result.size()))
         {

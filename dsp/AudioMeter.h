@@ -118,7 +118,9 @@ public:
     void processImpl (int sampleRate, int numFrames, int startFrame, void* context, bool refresh) override;
     void addParameters (ParameterList& destination) override;
     juce::Component* createParameterPage (void* pageContext) override;
-    void getBands (float sampleRate, BandList& destination) const override;
+    // Final: the graph relies on meters handing on their own bands and nothing else.
+    void getBands (float sampleRate, BandList& destination) const final;
+    bool bandsFollowPulls() const noexcept final { return true; }
 
     virtual int getTailSamples (float /*sampleRate*/) { return 0; }
 

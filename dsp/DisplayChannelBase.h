@@ -15,7 +15,9 @@ public:
 // The audio thread writes (push, reset); the message thread reads (getPair,
 // getWriteIndex) at the same time, without a lock: every stored value is an atomic,
 // so a reader never sees a torn number, only halves that may come from two frames.
-// Derived provides `float toDisplay (float linear) const noexcept`.
+// Derived provides `float toDisplay (float linear) const noexcept`. A one-pair ring keeps
+// the interval's linear values and converts them when read: the audio thread, which
+// overwrites that pair on every push, then converts nothing.
 template <typename Derived>
 class DisplayChannelBase : public DisplayChannelMutableBase
 {
@@ -36,7 +38,9 @@ public:
     std::pair<float, float> getPair (int index) const noexcept
     {
         const auto& p = values[static_cast<std::size_t> (index & mask)];
-        return { p.lower.load (std::memory_order_relaxed), p.higher.load (std::memory_order_relaxed) };
+        const float lower = p.lower.load (std::memory_order_relaxed);
+        const float higher = p.higher.load (std::memory_order_relaxed);
+        return mask == 0 ? displayed (lower, higher) : std::make_pair (lower, higher);
     }
 
     // The latest complete pair.
@@ -52,11 +56,8 @@ public:
             return;
         }
 
-        // One conversion when the interval held a single value (always, at one pair per sample).
-        const float a = derived().toDisplay (intervalMin);
-        const float b = intervalMax == intervalMin ? a : derived().toDisplay (intervalMax);
         const int index = writeIndex.load (std::memory_order_relaxed);
-        store (index, a < b ? a : b, a < b ? b : a);
+        storeInterval (index, intervalMin, intervalMax);
         writeIndex.store ((index + 1) & mask, std::memory_order_release);
 
         countdown = interval;
@@ -92,10 +93,8 @@ public:
         if (! pending)
             return;
         pending = false;
-        const float a = derived().toDisplay (pendingMin);
-        const float b = pendingMax == pendingMin ? a : derived().toDisplay (pendingMax);
         const int index = writeIndex.load (std::memory_order_relaxed);
-        store (index, a < b ? a : b, a < b ? b : a);
+        storeInterval (index, pendingMin, pendingMax);
         writeIndex.store ((index + 1) & mask, std::memory_order_release);
     }
 
@@ -103,9 +102,8 @@ public:
     void reset() noexcept
     {
         pending = false;
-        const float shown = derived().toDisplay (resetLevel);
         for (int i = 0; i <= mask; ++i)
-            store (i, shown, shown);
+            storeInterval (i, resetLevel, resetLevel);
         intervalMin = intervalMax = resetLevel;
         countdown = 0;
     }
@@ -133,6 +131,28 @@ private:
         return size;
     }
 
+    // The ordered display pair of an interval: one conversion when it held a single value
+    // (always, at one pair per sample).
+    std::pair<float, float> displayed (float minimum, float maximum) const noexcept
+    {
+        const auto& d = static_cast<const Derived&> (*this);
+        const float a = d.toDisplay (minimum);
+        const float b = maximum == minimum ? a : d.toDisplay (maximum);
+        return { a < b ? a : b, a < b ? b : a };
+    }
+
+    void storeInterval (int index, float minimum, float maximum) noexcept
+    {
+        if (mask == 0)
+        {
+            store (index, minimum, maximum);
+            return;
+        }
+
+        const auto pair = displayed (minimum, maximum);
+        store (index, pair.first, pair.second);
+    }
+
     void store (int index, float lower, float higher) noexcept
     {
         auto& p = values[static_cast<std::size_t> (index & mask)];
@@ -140,7 +160,6 @@ private:
         p.higher.store (higher, std::memory_order_relaxed);
     }
 
-    Derived& derived() noexcept { return static_cast<Derived&> (*this); }
 
     std::vector<Pair> values;
     const int mask;

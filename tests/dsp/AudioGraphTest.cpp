@@ -5,6 +5,7 @@
 #include "dsp/Sievon.h"
 #include "dsp/Gain.h"
 #include "dsp/Mix.h"
+#include "dsp/PeakMeter.h"
 #include "GraphHarness.h"
 #include "support/NoAllocationScope.h"
 
@@ -73,6 +74,8 @@ public:
     void processImpl (int, int numFrames, int startFrame, void* context, bool refresh) override
     {
         ++processed;
+        if (runLog != nullptr && runLog->size() < runLog->capacity())
+            runLog->push_back (probeName);
         processMode = floatMode() & flushToZeroBits;
 
         if (recordChunks && chunks.size() < chunks.capacity())
@@ -107,10 +110,21 @@ public:
         destination.assign (bands.begin(), bands.end());
     }
 
+    // A node that cannot be put in a flat order makes the graph pull recursively.
+    void appendPullOrder (Graph::PullOrder& order) override
+    {
+        if (recursiveOnly)
+            order.complete = false;
+        else
+            Graph::StereoNode::appendPullOrder (order);
+    }
+
     juce::String probeName;
     float gain;
     std::vector<juce::String>* log;
+    std::vector<juce::String>* runLog = nullptr;
     bool failPrepare = false;
+    bool recursiveOnly = false;
     bool recordChunks = false;
     std::vector<Chunk> chunks;
     std::vector<float> preparedRates;
@@ -313,6 +327,83 @@ TEST (AudioGraph, FeedbackArrivesExactlyOneCycleLateForEveryBlockPattern)
 
         EXPECT_EQ (buffer.left, expected);
         EXPECT_EQ (buffer.right, expected);
+    }
+}
+
+// The flat order a prepared graph walks must run the nodes in the recursive pull's order and
+// leave every buffer as it does: nested feedback loops (one closing on a port that also sums
+// a forward connection), a node fed back into itself, a shared node, a side chain and an
+// output port summing two paths, over block patterns that split the cycle differently.
+TEST (AudioGraph, FlatPullMatchesTheRecursivePull)
+{
+    struct Rig
+    {
+        explicit Rig (bool recursive)
+        {
+            for (auto* node : { &a, &b, &c, &d, &e })
+            {
+                node->runLog = &runs;
+                node->recursiveOnly = recursive && node == &e;
+            }
+            graph.sideChainEnabled = true;
+            connect (graph.mainInput, a, 0);
+            connect (c, a, 1);           // outer loop, one cycle late
+            connect (graph.mainInput, a, 1);
+            connect (a, b, 0);
+            connect (graph.sideChainInput, d);
+            connect (d, b, 1);           // side chain
+            connect (b, c, 0);
+            connect (c, c, 1);           // a node fed back into itself
+            connect (b, b, 2);           // and one more, on a port it sums with a forward path
+            connect (d, b, 2);
+            connect (c, e);
+            connect (b, graph.outputNode);
+            connect (e, graph.outputNode);
+            EXPECT_TRUE (graph.prepare (48000.0f));
+        }
+
+        Graph graph;
+        std::vector<juce::String> runs;
+        ProbeNode a { "A", 2, 0.5f }, b { "B", 3, 0.25f }, c { "C", 2, 0.5f }, d { "D", 1, -0.75f }, e { "E", 1, 0.5f };
+    };
+
+    for (const auto& pattern : graphharness::blockPatterns())
+    {
+        SCOPED_TRACE ("block pattern " + pattern.name);
+        std::vector<graphharness::Stereo> outputs;
+        std::vector<std::vector<juce::String>> orders;
+
+        for (const bool recursive : { false, true })
+        {
+            Rig rig (recursive);
+            rig.runs.reserve (20000);
+
+            // Four host channels: main left/right, side chain left/right.
+            constexpr size_t total = 2000;
+            std::vector<std::vector<float>> channels (4, std::vector<float> (total));
+            juce::Random random (17);
+            for (auto& channel : channels)
+                for (auto& x : channel)
+                    x = 2.0f * random.nextFloat() - 1.0f;
+
+            graphharness::Stereo out (total);
+            for (size_t b = 0, pos = 0; pos < total; ++b)
+            {
+                const auto n = std::min (static_cast<size_t> (pattern.sizes[b % pattern.sizes.size()]), total - pos);
+                float* block[] = { channels[0].data() + pos, channels[1].data() + pos, channels[2].data() + pos,
+                                   channels[3].data() + pos };
+                rig.graph.process (block, static_cast<int> (n), 4, 2, 48000, {});
+                pos += n;
+            }
+            out.left = channels[0];
+            out.right = channels[1];
+            outputs.push_back (out);
+            orders.push_back (rig.runs);
+        }
+
+        EXPECT_EQ (orders[0], orders[1]);
+        EXPECT_EQ (outputs[0].left, outputs[1].left);
+        EXPECT_EQ (outputs[0].right, outputs[1].right);
     }
 }
 
@@ -753,4 +844,111 @@ TEST (AudioGraph, ReadingInPlaceMatchesCopying)
     EXPECT_GT (std::abs (copied.left[5000]) + std::abs (copied.right[5000]), 1.0e-3f) << "the chain passes signal";
     EXPECT_EQ (inPlace.left, copied.left);
     EXPECT_EQ (inPlace.right, copied.right);
+}
+
+// A graph of effects and meters stops handing bands on once a chunk changed none, until the
+// rate changes. Every band list and what the mappers are given must stay what the recursive
+// pull produces chunk by chunk, through a rate the graph was not prepared for (the input's
+// band then reaches a loop one chunk late) and back.
+TEST (AudioGraph, SettledBandsFollowTheRecursivePull)
+{
+    struct Rig
+    {
+        Rig()
+        {
+            gainMapper->next.gain = Frame (0.5f, 0.25f);
+            mixMapper->next.gains = { Frame (0.5f, 0.5f), Frame (1.0f, -1.0f) };
+            Graph::connect (y, 0, x, 0); // feedback on the port whose bands x hands on
+            Graph::connect (graph.mainInput, 0, x, 1);
+            Graph::connect (graph.mainInput, 0, y, 0);
+            Graph::connect (x, 0, y, 1);
+            Graph::connect (y, 0, g, 0);
+            Graph::connect (g, 0, meter, 0);
+            Graph::connect (meter, 0, graph.outputNode, 0);
+            Graph::connect (x, 0, graph.outputNode, 0);
+            EXPECT_TRUE (graph.prepare (48000.0f));
+        }
+
+        // Every band list in the graph and the band each mapper saw last, flattened.
+        std::vector<float> bandState() const
+        {
+            std::vector<float> state;
+            const auto add = [&state] (const Graph::BandList& list)
+            {
+                state.push_back (static_cast<float> (list.size()));
+                for (const auto& band : list)
+                {
+                    state.push_back (band.low);
+                    state.push_back (band.high);
+                }
+            };
+            const auto addNode = [&add] (const auto& node)
+            {
+                add (node.bands);
+                for (const auto& in : node.inputs)
+                    add (in.bands);
+                for (const auto& out : node.outputs)
+                    add (out.bands);
+            };
+            addNode (x);
+            addNode (y);
+            addNode (g);
+            addNode (meter);
+            addNode (graph.outputNode);
+            add (graph.mainInput.outputs[0].bands);
+            state.push_back (mixMapper->lastBandHigh);
+            state.push_back (gainMapper->lastBandHigh);
+            return state;
+        }
+
+        using GainMapper = graphharness::CopyMapper<vlx::Gain::ProcessorParameters<float, 2, 1>, vlx::Gain::DspParameters<float, 2, 1>>;
+        using MixMapper = graphharness::CopyMapper<vlx::Mix::ProcessorParameters<float, 2, 1, 2>, vlx::Mix::DspParameters<float, 2, 1, 2>>;
+        Graph graph;
+        std::shared_ptr<GainMapper> gainMapper = std::make_shared<GainMapper>();
+        std::shared_ptr<MixMapper> mixMapper = std::make_shared<MixMapper>();
+        vlx::Mix::Effect<float, 2, 1, 2> x { "X", mixMapper }, y { "Y", mixMapper };
+        vlx::Gain::Effect<float, 2, 1> g { "G", gainMapper };
+        vlx::PeakMeter::Meter<float, 2, 1> meter { {}, std::make_shared<vlx::PeakMeter::ProcessorParametersDefault<2, 1>>() };
+    };
+
+    Rig flat, recursive;
+    constexpr int chunk = 32;
+    int fill = 0, blockId = 0;
+    juce::Random random (3);
+
+    for (const int rate : { 44100, 48000, 32000, 48000 })
+    {
+        for (int k = 0; k < 24; ++k)
+        {
+            SCOPED_TRACE ("rate " + std::to_string (rate) + ", chunk " + std::to_string (k));
+            std::vector<float> left (chunk), right (chunk);
+            for (int i = 0; i < chunk; ++i)
+            {
+                left[static_cast<size_t> (i)] = 2.0f * random.nextFloat() - 1.0f;
+                right[static_cast<size_t> (i)] = 2.0f * random.nextFloat() - 1.0f;
+            }
+
+            // The recursive pull, as the graph ran every chunk before it kept a flat order.
+            auto* source = recursive.graph.mainInput.outputs[0].buffer.data() + fill;
+            for (int i = 0; i < chunk; ++i)
+                source[i] = Frame (left[static_cast<size_t> (i)], right[static_cast<size_t> (i)]);
+            recursive.graph.outputNode.process (rate, chunk, fill, nullptr, blockId++, fill == 0);
+
+            float* channels[] = { left.data(), right.data() };
+            flat.graph.process (channels, chunk, 2, 2, rate, {});
+
+            const auto* expected = recursive.graph.outputNode.inputs[0].buffer.data() + fill;
+            for (int i = 0; i < chunk; ++i)
+            {
+                ASSERT_EQ (left[static_cast<size_t> (i)], expected[i] (0)) << "frame " << i;
+                ASSERT_EQ (right[static_cast<size_t> (i)], expected[i] (1)) << "frame " << i;
+            }
+            ASSERT_EQ (flat.bandState(), recursive.bandState());
+            fill = (fill + chunk) % 128;
+        }
+    }
+
+    // The loop's own node came to hand on the input's band at the last rate.
+    ASSERT_EQ (flat.x.bands.size(), 1u);
+    EXPECT_EQ (flat.x.bands[0].high, 24000.0f);
 }

@@ -138,6 +138,16 @@ TEST (DisplayChannelDB, DeferredPushesPublishWhatPlainPushesStore)
             ASSERT_EQ (deferred.getWriteIndex(), plain.getWriteIndex()) << "ring " << ringSize << ", chunk " << c;
             for (int i = 0; i < ringSize; ++i)
                 EXPECT_EQ (deferred.getPair (i), plain.getPair (i)) << "ring " << ringSize << ", chunk " << c << ", pair " << i;
+
+            // Whatever a ring keeps, a reader gets decibels: on one pair, the value each push
+            // completes (the one before it; a reset level of 0 after a reset), twice.
+            if (ringSize == 1)
+            {
+                const float completed = chunks[c].size() > 1 ? chunks[c][chunks[c].size() - 2] : (c == 0 || c == 3 ? 0.0f : chunks[c - 1].back());
+                const float shown = plain.toDisplay (completed);
+                EXPECT_EQ (plain.getLatest(), std::make_pair (shown, shown)) << "chunk " << c;
+                EXPECT_EQ (deferred.getLatest(), std::make_pair (shown, shown)) << "chunk " << c;
+            }
         }
     }
 }
