@@ -238,7 +238,7 @@ public:
     // constants in locals and skips the glides and the guarded reads.
     void processRun (float* left, float* right, float curve, float* carrier, int numFrames) noexcept
     {
-        if (! canRunSteady (curve))
+        if (! canRunSteady (curve, numFrames))
         {
             for (int i = 0; i < numFrames; ++i)
             {
@@ -389,10 +389,33 @@ private:
         return s.current + s.coefficient * (s.target - s.current) == s.current;
     }
 
+    // The furthest tap of line `i` that a run of `numFrames` can read: each read position
+    // moves by at most one walk step per sample and the glides never pass their targets.
+    // A margin of two samples covers the interpolation's second tap and rounding.
+    int reachOfLine (int i, int numFrames) const noexcept
+    {
+        const double walkReach = std::abs (static_cast<double> (walk[i])) + numFrames * static_cast<double> (walkStep);
+        const double depthReach = std::max (std::abs (static_cast<double> (modDepth.current)), std::abs (static_cast<double> (modDepth.target)));
+        const double lengthReach = std::max (static_cast<double> (lineLength[i].current), static_cast<double> (lineLength[i].target));
+        return clampedTap (walkReach * depthReach + lengthReach + 2.0);
+    }
+
+    int reachOfPreDelay (int i) const noexcept
+    {
+        return clampedTap (std::max (static_cast<double> (preDelayLength[i].current), static_cast<double> (preDelayLength[i].target)) + 2.0);
+    }
+
+    // A reach beyond the line, or not a number, stands for the whole line.
+    int clampedTap (double reach) const noexcept
+    {
+        const double last = static_cast<double> (lines[0].size() - 1);
+        return reach < last ? static_cast<int> (reach) : static_cast<int> (last);
+    }
+
     // True when a run may take the steady loop: the mix, colour and gain glides would not
-    // move (so the shaped gains hold) and every tap a run can reach is open with its fade
+    // move (so the shaped gains hold) and every tap the run can reach is open with its fade
     // settled. Brings the shaped gains up to date, as a first sample would.
-    bool canRunSteady (float curve) noexcept
+    bool canRunSteady (float curve, int numFrames) noexcept
     {
         for (const auto* s : { &stageMix, &colorAmount, &lowFreq, &highFreq })
             if (! rests (*s))
@@ -404,10 +427,8 @@ private:
                 return false;
             if (std::abs (gain[i].target - gain[i].current) < 1.0e-6f)
                 gain[i].current = gain[i].target; // what the first sample's glide would do
-            // Lengths glide within [0, size - 1]: the whole line must be settled.
-            const int last = lines[i].size() - 1;
-            if (! inputPreDelay[i].isSettledOpen (last) || ! lines[i].isSettledOpen (last)
-                || ! (preDelayLength[i].current >= 0.0f && preDelayLength[i].target >= 0.0f))
+            if (! (preDelayLength[i].current >= 0.0f && preDelayLength[i].target >= 0.0f)
+                || ! inputPreDelay[i].isSettledOpen (reachOfPreDelay (i)) || ! lines[i].isSettledOpen (reachOfLine (i, numFrames)))
                 return false;
         }
         for (int i = 0; i < 2; ++i)
