@@ -4,6 +4,7 @@
 #include "dsp/GuardedDelayLine.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/ModuleDSPBase.h"
+#include "dsp/StereoLanes.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/UniformRandom.h"
 
@@ -274,15 +275,42 @@ public:
         int wl0 = lines[0].getWriteIndex(), wl1 = lines[1].getWriteIndex();
         // The read positions do not depend on the audio: a first pass steps the walk and
         // the glides and keeps whole taps and fractions, so the audio loop stays short.
+        // The two lines' walks and positions run side by side in lanes, each with the
+        // scalar steps; new walk targets are drawn in lane order, as the scalar walk does.
         constexpr int most = 128;
-        int preTap[2][most], lineTap[2][most];
-        float fraction[2][most];
-        Walk w0 { walk[0], walkTarget[0], walkDirection[0] }, w1 { walk[1], walkTarget[1], walkDirection[1] };
+        int preTap[most][2], lineTap[most][2];
+        float fraction[most][2];
+        __m128 position = lanes::pair (walk[0], walk[1]), target = lanes::pair (walkTarget[0], walkTarget[1]);
+        __m128 direction = lanes::pair (walkDirection[0], walkDirection[1]);
         UniformRandom draw = random;
         LinearRamp depth = modDepth;
         OnePoleSmoother preLength0 = preDelayLength[0], preLength1 = preDelayLength[1];
         OnePoleSmoother length0 = lineLength[0], length1 = lineLength[1];
         const float stepSize = walkStep;
+        const __m128 stepLanes = _mm_set1_ps (stepSize), one = _mm_set1_ps (1.0f), highestLanes = _mm_set1_ps (highest);
+
+        const auto stepWalks = [&]() noexcept {
+            const __m128 near = _mm_cmplt_ps (lanes::abs (_mm_sub_ps (target, position)), stepLanes);
+            if ((_mm_movemask_ps (near) & 3) != 0)
+            {
+                Walk w0 { lanes::lane0 (position), lanes::lane0 (target), lanes::lane0 (direction) };
+                Walk w1 { lanes::lane1 (position), lanes::lane1 (target), lanes::lane1 (direction) };
+                w0.turn (draw, stepSize);
+                w1.turn (draw, stepSize);
+                target = lanes::pair (w0.target, w1.target);
+                direction = lanes::pair (w0.direction, w1.direction);
+            }
+            position = _mm_add_ps (position, direction);
+        };
+
+        // clamp (position * depth + length - 1, 1, highest), its whole part and fraction.
+        const auto keepTaps = [&] (int i, __m128 d, __m128 length) noexcept {
+            const __m128 p = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (position, d), length), one);
+            const __m128 clamped = lanes::select (_mm_cmplt_ps (p, one), one, lanes::select (_mm_cmplt_ps (highestLanes, p), highestLanes, p));
+            const __m128i whole = _mm_cvttps_epi32 (clamped);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (lineTap[i]), whole);
+            lanes::storePair (fraction[i], _mm_sub_ps (clamped, _mm_cvtepi32_ps (whole)));
+        };
 
         for (int start = 0; start < numFrames; start += most)
         {
@@ -292,36 +320,25 @@ public:
             {
                 // Lengths and depth at rest: stepping them would change nothing.
                 const int t0 = static_cast<int> (preLength0.current), t1 = static_cast<int> (preLength1.current);
-                const float d = depth.current, l0 = length0.current, l1 = length1.current;
+                const __m128 d = _mm_set1_ps (depth.current), length = lanes::pair (length0.current, length1.current);
                 for (int i = 0; i < n; ++i)
                 {
-                    w0.step (draw, stepSize);
-                    w1.step (draw, stepSize);
-                    preTap[0][i] = t0;
-                    preTap[1][i] = t1;
-                    const float p0 = std::clamp (w0.position * d + l0 - 1.0f, 1.0f, highest);
-                    const float p1 = std::clamp (w1.position * d + l1 - 1.0f, 1.0f, highest);
-                    lineTap[0][i] = static_cast<int> (p0);
-                    lineTap[1][i] = static_cast<int> (p1);
-                    fraction[0][i] = p0 - static_cast<float> (lineTap[0][i]);
-                    fraction[1][i] = p1 - static_cast<float> (lineTap[1][i]);
+                    stepWalks();
+                    preTap[i][0] = t0;
+                    preTap[i][1] = t1;
+                    keepTaps (i, d, length);
                 }
             }
             else
             {
                 for (int i = 0; i < n; ++i)
                 {
-                    w0.step (draw, stepSize);
-                    w1.step (draw, stepSize);
+                    stepWalks();
                     const float d = depth.next();
-                    preTap[0][i] = static_cast<int> (preLength0.next());
-                    preTap[1][i] = static_cast<int> (preLength1.next());
-                    const float p0 = std::clamp (w0.position * d + length0.next() - 1.0f, 1.0f, highest);
-                    const float p1 = std::clamp (w1.position * d + length1.next() - 1.0f, 1.0f, highest);
-                    lineTap[0][i] = static_cast<int> (p0);
-                    lineTap[1][i] = static_cast<int> (p1);
-                    fraction[0][i] = p0 - static_cast<float> (lineTap[0][i]);
-                    fraction[1][i] = p1 - static_cast<float> (lineTap[1][i]);
+                    preTap[i][0] = static_cast<int> (preLength0.next());
+                    preTap[i][1] = static_cast<int> (preLength1.next());
+                    const float l0 = length0.next();
+                    keepTaps (i, _mm_set1_ps (d), lanes::pair (l0, length1.next()));
                 }
             }
 
@@ -336,30 +353,30 @@ public:
                 const float x0 = left[start + i], x1 = right[start + i];
                 pre0[wp0] = x0;
                 pre1[wp1] = x1;
-                const float j0 = pre0[(wp0 + preTap[0][i]) & mask];
-                const float j1 = pre1[(wp1 + preTap[1][i]) & mask];
+                const float j0 = pre0[(wp0 + preTap[i][0]) & mask];
+                const float j1 = pre1[(wp1 + preTap[i][1]) & mask];
 
                 wl0 = (wl0 - 1) & mask;
                 wl1 = (wl1 - 1) & mask;
                 line0[wl0] = g0 * k0 + j0;
                 line1[wl1] = g1 * k1 + j1;
 
-                const float a0 = line0[(wl0 + lineTap[0][i]) & mask], b0 = line0[(wl0 + lineTap[0][i] + 1) & mask];
-                const float a1 = line1[(wl1 + lineTap[1][i]) & mask], b1 = line1[(wl1 + lineTap[1][i] + 1) & mask];
-                out0 = a0 + (b0 - a0) * fraction[0][i];
-                out1 = a1 + (b1 - a1) * fraction[1][i];
+                const float a0 = line0[(wl0 + lineTap[i][0]) & mask], b0 = line0[(wl0 + lineTap[i][0] + 1) & mask];
+                const float a1 = line1[(wl1 + lineTap[i][1]) & mask], b1 = line1[(wl1 + lineTap[i][1] + 1) & mask];
+                out0 = a0 + (b0 - a0) * fraction[i][0];
+                out1 = a1 + (b1 - a1) * fraction[i][1];
 
                 left[start + i] = ms0 * (kg0 * j0 + kgg0 * k0) + dry * j0;
                 right[start + i] = ms1 * (kg1 * j1 + kgg1 * k1) + dry * j1;
             }
         }
 
-        walk[0] = w0.position;
-        walk[1] = w1.position;
-        walkTarget[0] = w0.target;
-        walkTarget[1] = w1.target;
-        walkDirection[0] = w0.direction;
-        walkDirection[1] = w1.direction;
+        walk[0] = lanes::lane0 (position);
+        walk[1] = lanes::lane1 (position);
+        walkTarget[0] = lanes::lane0 (target);
+        walkTarget[1] = lanes::lane1 (target);
+        walkDirection[0] = lanes::lane0 (direction);
+        walkDirection[1] = lanes::lane1 (direction);
         random = draw;
         modDepth = depth;
         preDelayLength[0] = preLength0;
@@ -436,8 +453,8 @@ private:
         return true;
     }
 
-    // One lane of the read-position wander, as locals for a run: within a step of its
-    // target it draws a new one (lane 0 draws before lane 1), then moves one step.
+    // One lane of the read-position wander for a run: within a step of its target it draws
+    // a new one (lane 0 draws before lane 1); the run then moves both lanes one step.
     struct Walk
     {
         float position, target, direction;
@@ -449,12 +466,6 @@ private:
                 target = draw.next();
                 direction = target > position ? stepSize : (target < position ? -stepSize : 0.0f);
             }
-        }
-
-        void step (UniformRandom& draw, float stepSize) noexcept
-        {
-            turn (draw, stepSize);
-            position += direction;
         }
     };
 
