@@ -265,20 +265,20 @@ public:
         float out0 = lineOutput[0], out1 = lineOutput[1];
         float c0 = carrier[0], c1 = carrier[1];
 
-        // All four lines have one length.
+        // All four lines have one length and one write position (each takes one write a sample).
         const int mask = lines[0].getMask();
         float* const pre0 = inputPreDelay[0].data();
         float* const pre1 = inputPreDelay[1].data();
         float* const line0 = lines[0].data();
         float* const line1 = lines[1].data();
-        int wp0 = inputPreDelay[0].getWriteIndex(), wp1 = inputPreDelay[1].getWriteIndex();
-        int wl0 = lines[0].getWriteIndex(), wl1 = lines[1].getWriteIndex();
+        int writeIndex = lines[0].getWriteIndex();
         // The read positions do not depend on the audio: a first pass steps the walk and
         // the glides and keeps whole taps and fractions, so the audio loop stays short.
         // The two lines' walks and positions run side by side in lanes, each with the
         // scalar steps; new walk targets are drawn in lane order, as the scalar walk does.
+        // Taps are kept as buffer indices: the write position of frame i is known ahead.
         constexpr int most = 128;
-        int preTap[most][2], lineTap[most][2];
+        int preIndex[most][2], lineIndex[most][2];
         float fraction[most][2];
         __m128 position = lanes::pair (walk[0], walk[1]), target = lanes::pair (walkTarget[0], walkTarget[1]);
         __m128 direction = lanes::pair (walkDirection[0], walkDirection[1]);
@@ -288,6 +288,13 @@ public:
         OnePoleSmoother length0 = lineLength[0], length1 = lineLength[1];
         const float stepSize = walkStep;
         const __m128 stepLanes = _mm_set1_ps (stepSize), one = _mm_set1_ps (1.0f), highestLanes = _mm_set1_ps (highest);
+        const __m128i maskLanes = _mm_set1_epi32 (mask);
+        __m128i writeLanes = _mm_setzero_si128(); // write position of the frame being prepared
+
+        // Tap k of the frame written at w sits at (w + k) & mask.
+        const auto keepIndex = [&] (int* index, __m128i taps) noexcept {
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (index), _mm_and_si128 (_mm_add_epi32 (writeLanes, taps), maskLanes));
+        };
 
         const auto stepWalks = [&]() noexcept {
             const __m128 near = _mm_cmplt_ps (lanes::abs (_mm_sub_ps (target, position)), stepLanes);
@@ -308,24 +315,25 @@ public:
             const __m128 p = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (position, d), length), one);
             const __m128 clamped = lanes::select (_mm_cmplt_ps (p, one), one, lanes::select (_mm_cmplt_ps (highestLanes, p), highestLanes, p));
             const __m128i whole = _mm_cvttps_epi32 (clamped);
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (lineTap[i]), whole);
+            keepIndex (lineIndex[i], whole);
             lanes::storePair (fraction[i], _mm_sub_ps (clamped, _mm_cvtepi32_ps (whole)));
         };
 
         for (int start = 0; start < numFrames; start += most)
         {
             const int n = std::min (most, numFrames - start);
+            writeLanes = _mm_set1_epi32 (writeIndex);
             if (rests (preLength0) && rests (preLength1) && rests (length0) && rests (length1)
                 && depth.current == depth.target && depth.step >= 0.0f)
             {
                 // Lengths and depth at rest: stepping them would change nothing.
-                const int t0 = static_cast<int> (preLength0.current), t1 = static_cast<int> (preLength1.current);
+                const __m128i preTaps = _mm_setr_epi32 (static_cast<int> (preLength0.current), static_cast<int> (preLength1.current), 0, 0);
                 const __m128 d = _mm_set1_ps (depth.current), length = lanes::pair (length0.current, length1.current);
                 for (int i = 0; i < n; ++i)
                 {
                     stepWalks();
-                    preTap[i][0] = t0;
-                    preTap[i][1] = t1;
+                    writeLanes = _mm_sub_epi32 (writeLanes, _mm_set1_epi32 (1));
+                    keepIndex (preIndex[i], preTaps);
                     keepTaps (i, d, length);
                 }
             }
@@ -334,9 +342,10 @@ public:
                 for (int i = 0; i < n; ++i)
                 {
                     stepWalks();
+                    writeLanes = _mm_sub_epi32 (writeLanes, _mm_set1_epi32 (1));
                     const float d = depth.next();
-                    preTap[i][0] = static_cast<int> (preLength0.next());
-                    preTap[i][1] = static_cast<int> (preLength1.next());
+                    const int t0 = static_cast<int> (preLength0.next());
+                    keepIndex (preIndex[i], _mm_setr_epi32 (t0, static_cast<int> (preLength1.next()), 0, 0));
                     const float l0 = length0.next();
                     keepTaps (i, _mm_set1_ps (d), lanes::pair (l0, length1.next()));
                 }
@@ -348,21 +357,18 @@ public:
                 c0 = out0;
                 c1 = out1;
 
-                wp0 = (wp0 - 1) & mask;
-                wp1 = (wp1 - 1) & mask;
+                writeIndex = (writeIndex - 1) & mask;
                 const float x0 = left[start + i], x1 = right[start + i];
-                pre0[wp0] = x0;
-                pre1[wp1] = x1;
-                const float j0 = pre0[(wp0 + preTap[i][0]) & mask];
-                const float j1 = pre1[(wp1 + preTap[i][1]) & mask];
+                pre0[writeIndex] = x0;
+                pre1[writeIndex] = x1;
+                const float j0 = pre0[preIndex[i][0]];
+                const float j1 = pre1[preIndex[i][1]];
 
-                wl0 = (wl0 - 1) & mask;
-                wl1 = (wl1 - 1) & mask;
-                line0[wl0] = g0 * k0 + j0;
-                line1[wl1] = g1 * k1 + j1;
+                line0[writeIndex] = g0 * k0 + j0;
+                line1[writeIndex] = g1 * k1 + j1;
 
-                const float a0 = line0[(wl0 + lineTap[i][0]) & mask], b0 = line0[(wl0 + lineTap[i][0] + 1) & mask];
-                const float a1 = line1[(wl1 + lineTap[i][1]) & mask], b1 = line1[(wl1 + lineTap[i][1] + 1) & mask];
+                const float a0 = line0[lineIndex[i][0]], b0 = line0[(lineIndex[i][0] + 1) & mask];
+                const float a1 = line1[lineIndex[i][1]], b1 = line1[(lineIndex[i][1] + 1) & mask];
                 out0 = a0 + (b0 - a0) * fraction[i][0];
                 out1 = a1 + (b1 - a1) * fraction[i][1];
 
@@ -383,10 +389,8 @@ public:
         preDelayLength[1] = preLength1;
         lineLength[0] = length0;
         lineLength[1] = length1;
-        inputPreDelay[0].finishRun (wp0, numFrames);
-        inputPreDelay[1].finishRun (wp1, numFrames);
-        lines[0].finishRun (wl0, numFrames);
-        lines[1].finishRun (wl1, numFrames);
+        for (auto* line : { &inputPreDelay[0], &inputPreDelay[1], &lines[0], &lines[1] })
+            line->finishRun (writeIndex, numFrames);
         carrier[0] = c0;
         carrier[1] = c1;
         lineOutput[0] = out0;
@@ -430,10 +434,15 @@ private:
     }
 
     // True when a run may take the steady loop: the mix, colour and gain glides would not
-    // move (so the shaped gains hold) and every tap the run can reach is open with its fade
-    // settled. Brings the shaped gains up to date, as a first sample would.
+    // move (so the shaped gains hold), every tap the run can reach is open with its fade
+    // settled, and the four lines share their write position. Brings the shaped gains up
+    // to date, as a first sample would.
     bool canRunSteady (float curve, int numFrames) noexcept
     {
+        const int writeIndex = lines[0].getWriteIndex();
+        for (const auto* line : { &inputPreDelay[0], &inputPreDelay[1], &lines[1] })
+            if (line->getWriteIndex() != writeIndex)
+                return false;
         for (const auto* s : { &stageMix, &colorAmount, &lowFreq, &highFreq })
             if (! rests (*s))
                 return false;
