@@ -4,7 +4,7 @@
 #include "dsp/GuardedDelayLine.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/ModuleDSPBase.h"
-#include "dsp/StereoLanes.h"
+#include "dsp/NoiseLanes.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/UniformRandom.h"
 
@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 
 namespace vlx
 {
@@ -311,9 +312,11 @@ public:
         };
 
         // clamp (position * depth + length - 1, 1, highest), its whole part and fraction.
-        const auto keepTaps = [&] (int i, __m128 d, __m128 length) noexcept {
+        // With every term bounded p is never NaN, and then min and max clamp as std::clamp does.
+        const auto keepTaps = [&] (int i, __m128 d, __m128 length, auto bounded) noexcept {
             const __m128 p = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (position, d), length), one);
-            const __m128 clamped = lanes::select (_mm_cmplt_ps (p, one), one, lanes::select (_mm_cmplt_ps (highestLanes, p), highestLanes, p));
+            const __m128 clamped = bounded ? _mm_min_ps (_mm_max_ps (p, one), highestLanes)
+                                           : lanes::select (_mm_cmplt_ps (p, one), one, lanes::select (_mm_cmplt_ps (highestLanes, p), highestLanes, p));
             const __m128i whole = _mm_cvttps_epi32 (clamped);
             keepIndex (lineIndex[i], whole);
             lanes::storePair (fraction[i], _mm_sub_ps (clamped, _mm_cvtepi32_ps (whole)));
@@ -329,13 +332,23 @@ public:
                 // Lengths and depth at rest: stepping them would change nothing.
                 const __m128i preTaps = _mm_setr_epi32 (static_cast<int> (preLength0.current), static_cast<int> (preLength1.current), 0, 0);
                 const __m128 d = _mm_set1_ps (depth.current), length = lanes::pair (length0.current, length1.current);
-                for (int i = 0; i < n; ++i)
-                {
-                    stepWalks();
-                    writeLanes = _mm_sub_epi32 (writeLanes, _mm_set1_epi32 (1));
-                    keepIndex (preIndex[i], preTaps);
-                    keepTaps (i, d, length);
-                }
+                // A walk moves by under a sample's worth in a run, so its bound holds throughout.
+                const bool tame = _mm_movemask_ps (_mm_and_ps (_mm_and_ps (lanes::below (d, 1.0e15f), lanes::below (length, 1.0e15f)),
+                                                              lanes::below (position, 1.0e15f)))
+                                  == 15;
+                const auto restingRun = [&] (auto bounded) noexcept {
+                    for (int i = 0; i < n; ++i)
+                    {
+                        stepWalks();
+                        writeLanes = _mm_sub_epi32 (writeLanes, _mm_set1_epi32 (1));
+                        keepIndex (preIndex[i], preTaps);
+                        keepTaps (i, d, length, bounded);
+                    }
+                };
+                if (tame)
+                    restingRun (std::true_type {});
+                else
+                    restingRun (std::false_type {});
             }
             else
             {
@@ -347,7 +360,7 @@ public:
                     const int t0 = static_cast<int> (preLength0.next());
                     keepIndex (preIndex[i], _mm_setr_epi32 (t0, static_cast<int> (preLength1.next()), 0, 0));
                     const float l0 = length0.next();
-                    keepTaps (i, _mm_set1_ps (d), lanes::pair (l0, length1.next()));
+                    keepTaps (i, _mm_set1_ps (d), lanes::pair (l0, length1.next()), std::false_type {});
                 }
             }
 
