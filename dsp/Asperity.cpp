@@ -1,6 +1,7 @@
 #include "dsp/Asperity.h"
 
 #include "dsp/FastMath.h"
+#include "dsp/NoiseLanes.h"
 
 #include <algorithm>
 #include <bit>
@@ -177,22 +178,11 @@ void Algorithm<T, Channels, Width>::run (const Block& block, int numFrames, cons
     float amountSeen = lastAmount, saturationSeen = lastSaturationPercent, gain = compensation;
 
     // The active curve, Horner from its highest non-zero coefficient as the clipper does.
-    PolynomialClipper::Row curve = clipper.activeCurve();
+    const PolynomialClipper::Row curve = clipper.activeCurve();
     int top = 0;
     for (int j = 0; j < PolynomialClipper::numCoefficients; ++j)
         if (curve[(std::size_t) j] != 0.0f)
             top = j;
-    const auto clip = [&curve, top] (float v) noexcept {
-        if (v > 1.0f)
-            return 1.0f;
-        if (v < -1.0f)
-            return -1.0f;
-        const float v2 = v * v;
-        float acc = curve[(std::size_t) top];
-        for (int j = top - 1; j >= 0; --j)
-            acc = acc * v2 + curve[(std::size_t) j];
-        return v * acc;
-    };
 
     ToneFilter::Coefficients preCoefficients, deCoefficients;
     bool deFinite = false, weightsBounded = false;
@@ -233,10 +223,39 @@ void Algorithm<T, Channels, Width>::run (const Block& block, int numFrames, cons
         }
     };
 
-    if constexpr (! Moving)
-        follow();
+    // The two channels run side by side in the low lanes, each with the scalar steps.
+    struct Terms
+    {
+        __m128 amount, modHalf, satHalf, crush, hissHalf, w, wMinusTwo, scale, gain, skipAll, deHold;
+    };
+    Terms terms {};
+    const auto broadcast = [&]() noexcept {
+        terms.amount = _mm_set1_ps (amountNow);
+        terms.modHalf = _mm_set1_ps (modHalf);
+        terms.satHalf = _mm_set1_ps (satHalf);
+        terms.crush = _mm_set1_ps (crushNow);
+        terms.hissHalf = _mm_set1_ps (hissHalf);
+        terms.w = _mm_set1_ps (w);
+        terms.wMinusTwo = _mm_set1_ps (w - 2.0f);
+        terms.scale = _mm_set1_ps (scale);
+        terms.gain = _mm_set1_ps (gain);
+        // Lanes may skip the quantiser only at amount 0 with bounded weights.
+        terms.skipAll = _mm_castsi128_ps (_mm_set1_epi32 (amountNow == 0.0f && weightsBounded ? -1 : 0));
+        terms.deHold = _mm_castsi128_ps (_mm_set1_epi32 (deFinite ? -1 : 0));
+    };
 
-    const float steps = block.steps, inverseSteps = block.inverseSteps;
+    if constexpr (! Moving)
+    {
+        follow();
+        broadcast();
+    }
+
+    ToneFilter::Pair preLanes (pre[0], pre[1], preCoefficients), deLanes (de[0], de[1], deCoefficients);
+    __m128 lowpassInLanes = lanes::pair (lowpassIn[0], lowpassIn[1]);
+    __m128 lowpassOutLanes = lanes::pair (lowpassOut[0], lowpassOut[1]);
+    const __m128 steps = _mm_set1_ps (block.steps), inverseSteps = _mm_set1_ps (block.inverseSteps);
+    const __m128 floor = _mm_set1_ps (quantiserFloor);
+
     for (int i = 0; i < numFrames; ++i)
     {
         if constexpr (Moving)
@@ -244,37 +263,49 @@ void Algorithm<T, Channels, Width>::run (const Block& block, int numFrames, cons
             for (auto& s : smoothed)
                 s.next();
             follow();
+            broadcast();
+            preLanes.setCoefficients (preCoefficients);
+            deLanes.setCoefficients (deCoefficients);
         }
 
-        const float poisson[2] = { static_cast<float> (generator.nextPoisson()), static_cast<float> (generator.nextPoisson()) };
-        const float wMinusTwo = w - 2.0f;
+        const int count0 = generator.nextPoisson();
+        const int count1 = generator.nextPoisson();
+        const __m128 p = _mm_cvtepi32_ps (_mm_setr_epi32 (count0, count1, 0, 0));
+        const __m128 s = lanes::loadPair (in[i].data());
 
-        for (std::size_t c = 0; c < 2; ++c)
-        {
-            const float s = in[i] ((int) c);
-            const float p = poisson[c];
+        const __m128 t = preLanes.process (s);
+        const __m128 n = _mm_add_ps (_mm_mul_ps (terms.satHalf, lanes::clipOdd (t, curve.data(), top)),
+                                     _mm_mul_ps (terms.modHalf, p));
 
-            const float t = pre[c].process (s, preCoefficients);
-            const float n = satHalf * clip (t) + modHalf * p;
+        const __m128 l = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (terms.w, _mm_add_ps (n, lowpassInLanes)),
+                                                 _mm_mul_ps (terms.wMinusTwo, lowpassOutLanes)),
+                                     terms.scale);
+        lowpassInLanes = n;
+        lowpassOutLanes = l;
 
-            const float l = (w * (n + lowpassIn[c]) - wMinusTwo * lowpassOut[c]) * scale;
-            lowpassIn[c] = n;
-            lowpassOut[c] = l;
+        // |e| <= 2 |crush| and p <= 64, so with every factor below 1e15 the sum stays
+        // finite and amount 0 makes q exactly 0: the quantiser error is not needed.
+        const __m128 skip = _mm_and_ps (_mm_and_ps (terms.skipAll, lanes::below (t, 1.0e15f)),
+                                        _mm_and_ps (lanes::below (l, 1.0e15f), lanes::below (s, 1.0e15f)));
+        const __m128 error = _mm_sub_ps (_mm_mul_ps (lanes::truncate (_mm_mul_ps (steps, t)), inverseSteps), t);
+        const __m128 e = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (lanes::sign (t), terms.crush), error),
+                                     _mm_add_ps (lanes::abs (t), floor));
+        const __m128 q = _mm_andnot_ps (skip, _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (e, l), s),
+                                                                     _mm_mul_ps (terms.hissHalf, p)),
+                                                          terms.amount));
 
-            // |e| <= 2 |crush| and p <= 64, so with every factor below 1e15 the sum stays
-            // finite and amount 0 makes q exactly 0: the quantiser error is not needed.
-            float q = 0.0f;
-            if (! (amountNow == 0.0f && weightsBounded && bounded (t) && bounded (l) && bounded (s)))
-            {
-                const float sign = t > 0.0f ? 1.0f : (t < 0.0f ? -1.0f : 0.0f);
-                const float e = sign * crushNow * (std::trunc (steps * t) * inverseSteps - t) / (std::abs (t) + quantiserFloor);
-                q = ((e + l) * s + hissHalf * p) * amountNow;
-            }
-            // At amount 0 the de-emphasis, once clear, stays clear and adds exactly 0.
-            const float emphasised = q == 0.0f && deFinite && de[c].isClear() ? 0.0f : de[c].process (q, deCoefficients);
-            out[i] ((int) c) = gain * (emphasised + s);
-        }
+        // At amount 0 the de-emphasis, once clear, stays clear and adds exactly 0.
+        const __m128 hold = _mm_and_ps (_mm_and_ps (_mm_cmpeq_ps (q, _mm_setzero_ps()), terms.deHold), deLanes.clearLanes());
+        const __m128 emphasised = deLanes.processUnless (hold, q);
+        lanes::storePair (out[i].data(), _mm_mul_ps (terms.gain, _mm_add_ps (emphasised, s)));
     }
+
+    preLanes.store();
+    deLanes.store();
+    lowpassIn[0] = lanes::lane0 (lowpassInLanes);
+    lowpassIn[1] = lanes::lane1 (lowpassInLanes);
+    lowpassOut[0] = lanes::lane0 (lowpassOutLanes);
+    lowpassOut[1] = lanes::lane1 (lowpassOutLanes);
 
     if constexpr (Moving)
         smoothers = smoothed;

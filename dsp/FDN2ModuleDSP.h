@@ -4,6 +4,7 @@
 #include "dsp/GuardedDelayLine.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/ModuleDSPBase.h"
+#include "dsp/NoiseLanes.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/UniformRandom.h"
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 
 namespace vlx
 {
@@ -238,7 +240,7 @@ public:
     // constants in locals and skips the glides and the guarded reads.
     void processRun (float* left, float* right, float curve, float* carrier, int numFrames) noexcept
     {
-        if (! canRunSteady (curve))
+        if (! canRunSteady (curve, numFrames))
         {
             for (int i = 0; i < numFrames; ++i)
             {
@@ -264,64 +266,101 @@ public:
         float out0 = lineOutput[0], out1 = lineOutput[1];
         float c0 = carrier[0], c1 = carrier[1];
 
-        // All four lines have one length.
+        // All four lines have one length and one write position (each takes one write a sample).
         const int mask = lines[0].getMask();
         float* const pre0 = inputPreDelay[0].data();
         float* const pre1 = inputPreDelay[1].data();
         float* const line0 = lines[0].data();
         float* const line1 = lines[1].data();
-        int wp0 = inputPreDelay[0].getWriteIndex(), wp1 = inputPreDelay[1].getWriteIndex();
-        int wl0 = lines[0].getWriteIndex(), wl1 = lines[1].getWriteIndex();
+        int writeIndex = lines[0].getWriteIndex();
         // The read positions do not depend on the audio: a first pass steps the walk and
         // the glides and keeps whole taps and fractions, so the audio loop stays short.
+        // The two lines' walks and positions run side by side in lanes, each with the
+        // scalar steps; new walk targets are drawn in lane order, as the scalar walk does.
+        // Taps are kept as buffer indices: the write position of frame i is known ahead.
         constexpr int most = 128;
-        int preTap[2][most], lineTap[2][most];
-        float fraction[2][most];
-        Walk w0 { walk[0], walkTarget[0], walkDirection[0] }, w1 { walk[1], walkTarget[1], walkDirection[1] };
+        int preIndex[most][2], lineIndex[most][2];
+        float fraction[most][2];
+        __m128 position = lanes::pair (walk[0], walk[1]), target = lanes::pair (walkTarget[0], walkTarget[1]);
+        __m128 direction = lanes::pair (walkDirection[0], walkDirection[1]);
         UniformRandom draw = random;
         LinearRamp depth = modDepth;
         OnePoleSmoother preLength0 = preDelayLength[0], preLength1 = preDelayLength[1];
         OnePoleSmoother length0 = lineLength[0], length1 = lineLength[1];
         const float stepSize = walkStep;
+        const __m128 stepLanes = _mm_set1_ps (stepSize), one = _mm_set1_ps (1.0f), highestLanes = _mm_set1_ps (highest);
+        const __m128i maskLanes = _mm_set1_epi32 (mask);
+        __m128i writeLanes = _mm_setzero_si128(); // write position of the frame being prepared
+
+        // Tap k of the frame written at w sits at (w + k) & mask.
+        const auto keepIndex = [&] (int* index, __m128i taps) noexcept {
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (index), _mm_and_si128 (_mm_add_epi32 (writeLanes, taps), maskLanes));
+        };
+
+        const auto stepWalks = [&]() noexcept {
+            const __m128 near = _mm_cmplt_ps (lanes::abs (_mm_sub_ps (target, position)), stepLanes);
+            if ((_mm_movemask_ps (near) & 3) != 0)
+            {
+                Walk w0 { lanes::lane0 (position), lanes::lane0 (target), lanes::lane0 (direction) };
+                Walk w1 { lanes::lane1 (position), lanes::lane1 (target), lanes::lane1 (direction) };
+                w0.turn (draw, stepSize);
+                w1.turn (draw, stepSize);
+                target = lanes::pair (w0.target, w1.target);
+                direction = lanes::pair (w0.direction, w1.direction);
+            }
+            position = _mm_add_ps (position, direction);
+        };
+
+        // clamp (position * depth + length - 1, 1, highest), its whole part and fraction.
+        // With every term bounded p is never NaN, and then min and max clamp as std::clamp does.
+        const auto keepTaps = [&] (int i, __m128 d, __m128 length, auto bounded) noexcept {
+            const __m128 p = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (position, d), length), one);
+            const __m128 clamped = bounded ? _mm_min_ps (_mm_max_ps (p, one), highestLanes)
+                                           : lanes::select (_mm_cmplt_ps (p, one), one, lanes::select (_mm_cmplt_ps (highestLanes, p), highestLanes, p));
+            const __m128i whole = _mm_cvttps_epi32 (clamped);
+            keepIndex (lineIndex[i], whole);
+            lanes::storePair (fraction[i], _mm_sub_ps (clamped, _mm_cvtepi32_ps (whole)));
+        };
 
         for (int start = 0; start < numFrames; start += most)
         {
             const int n = std::min (most, numFrames - start);
+            writeLanes = _mm_set1_epi32 (writeIndex);
             if (rests (preLength0) && rests (preLength1) && rests (length0) && rests (length1)
                 && depth.current == depth.target && depth.step >= 0.0f)
             {
                 // Lengths and depth at rest: stepping them would change nothing.
-                const int t0 = static_cast<int> (preLength0.current), t1 = static_cast<int> (preLength1.current);
-                const float d = depth.current, l0 = length0.current, l1 = length1.current;
-                for (int i = 0; i < n; ++i)
-                {
-                    w0.step (draw, stepSize);
-                    w1.step (draw, stepSize);
-                    preTap[0][i] = t0;
-                    preTap[1][i] = t1;
-                    const float p0 = std::clamp (w0.position * d + l0 - 1.0f, 1.0f, highest);
-                    const float p1 = std::clamp (w1.position * d + l1 - 1.0f, 1.0f, highest);
-                    lineTap[0][i] = static_cast<int> (p0);
-                    lineTap[1][i] = static_cast<int> (p1);
-                    fraction[0][i] = p0 - static_cast<float> (lineTap[0][i]);
-                    fraction[1][i] = p1 - static_cast<float> (lineTap[1][i]);
-                }
+                const __m128i preTaps = _mm_setr_epi32 (static_cast<int> (preLength0.current), static_cast<int> (preLength1.current), 0, 0);
+                const __m128 d = _mm_set1_ps (depth.current), length = lanes::pair (length0.current, length1.current);
+                // A walk moves by under a sample's worth in a run, so its bound holds throughout.
+                const bool tame = _mm_movemask_ps (_mm_and_ps (_mm_and_ps (lanes::below (d, 1.0e15f), lanes::below (length, 1.0e15f)),
+                                                              lanes::below (position, 1.0e15f)))
+                                  == 15;
+                const auto restingRun = [&] (auto bounded) noexcept {
+                    for (int i = 0; i < n; ++i)
+                    {
+                        stepWalks();
+                        writeLanes = _mm_sub_epi32 (writeLanes, _mm_set1_epi32 (1));
+                        keepIndex (preIndex[i], preTaps);
+                        keepTaps (i, d, length, bounded);
+                    }
+                };
+                if (tame)
+                    restingRun (std::true_type {});
+                else
+                    restingRun (std::false_type {});
             }
             else
             {
                 for (int i = 0; i < n; ++i)
                 {
-                    w0.step (draw, stepSize);
-                    w1.step (draw, stepSize);
+                    stepWalks();
+                    writeLanes = _mm_sub_epi32 (writeLanes, _mm_set1_epi32 (1));
                     const float d = depth.next();
-                    preTap[0][i] = static_cast<int> (preLength0.next());
-                    preTap[1][i] = static_cast<int> (preLength1.next());
-                    const float p0 = std::clamp (w0.position * d + length0.next() - 1.0f, 1.0f, highest);
-                    const float p1 = std::clamp (w1.position * d + length1.next() - 1.0f, 1.0f, highest);
-                    lineTap[0][i] = static_cast<int> (p0);
-                    lineTap[1][i] = static_cast<int> (p1);
-                    fraction[0][i] = p0 - static_cast<float> (lineTap[0][i]);
-                    fraction[1][i] = p1 - static_cast<float> (lineTap[1][i]);
+                    const int t0 = static_cast<int> (preLength0.next());
+                    keepIndex (preIndex[i], _mm_setr_epi32 (t0, static_cast<int> (preLength1.next()), 0, 0));
+                    const float l0 = length0.next();
+                    keepTaps (i, _mm_set1_ps (d), lanes::pair (l0, length1.next()), std::false_type {});
                 }
             }
 
@@ -331,45 +370,40 @@ public:
                 c0 = out0;
                 c1 = out1;
 
-                wp0 = (wp0 - 1) & mask;
-                wp1 = (wp1 - 1) & mask;
+                writeIndex = (writeIndex - 1) & mask;
                 const float x0 = left[start + i], x1 = right[start + i];
-                pre0[wp0] = x0;
-                pre1[wp1] = x1;
-                const float j0 = pre0[(wp0 + preTap[0][i]) & mask];
-                const float j1 = pre1[(wp1 + preTap[1][i]) & mask];
+                pre0[writeIndex] = x0;
+                pre1[writeIndex] = x1;
+                const float j0 = pre0[preIndex[i][0]];
+                const float j1 = pre1[preIndex[i][1]];
 
-                wl0 = (wl0 - 1) & mask;
-                wl1 = (wl1 - 1) & mask;
-                line0[wl0] = g0 * k0 + j0;
-                line1[wl1] = g1 * k1 + j1;
+                line0[writeIndex] = g0 * k0 + j0;
+                line1[writeIndex] = g1 * k1 + j1;
 
-                const float a0 = line0[(wl0 + lineTap[0][i]) & mask], b0 = line0[(wl0 + lineTap[0][i] + 1) & mask];
-                const float a1 = line1[(wl1 + lineTap[1][i]) & mask], b1 = line1[(wl1 + lineTap[1][i] + 1) & mask];
-                out0 = a0 + (b0 - a0) * fraction[0][i];
-                out1 = a1 + (b1 - a1) * fraction[1][i];
+                const float a0 = line0[lineIndex[i][0]], b0 = line0[(lineIndex[i][0] + 1) & mask];
+                const float a1 = line1[lineIndex[i][1]], b1 = line1[(lineIndex[i][1] + 1) & mask];
+                out0 = a0 + (b0 - a0) * fraction[i][0];
+                out1 = a1 + (b1 - a1) * fraction[i][1];
 
                 left[start + i] = ms0 * (kg0 * j0 + kgg0 * k0) + dry * j0;
                 right[start + i] = ms1 * (kg1 * j1 + kgg1 * k1) + dry * j1;
             }
         }
 
-        walk[0] = w0.position;
-        walk[1] = w1.position;
-        walkTarget[0] = w0.target;
-        walkTarget[1] = w1.target;
-        walkDirection[0] = w0.direction;
-        walkDirection[1] = w1.direction;
+        walk[0] = lanes::lane0 (position);
+        walk[1] = lanes::lane1 (position);
+        walkTarget[0] = lanes::lane0 (target);
+        walkTarget[1] = lanes::lane1 (target);
+        walkDirection[0] = lanes::lane0 (direction);
+        walkDirection[1] = lanes::lane1 (direction);
         random = draw;
         modDepth = depth;
         preDelayLength[0] = preLength0;
         preDelayLength[1] = preLength1;
         lineLength[0] = length0;
         lineLength[1] = length1;
-        inputPreDelay[0].finishRun (wp0, numFrames);
-        inputPreDelay[1].finishRun (wp1, numFrames);
-        lines[0].finishRun (wl0, numFrames);
-        lines[1].finishRun (wl1, numFrames);
+        for (auto* line : { &inputPreDelay[0], &inputPreDelay[1], &lines[0], &lines[1] })
+            line->finishRun (writeIndex, numFrames);
         carrier[0] = c0;
         carrier[1] = c1;
         lineOutput[0] = out0;
@@ -389,11 +423,39 @@ private:
         return s.current + s.coefficient * (s.target - s.current) == s.current;
     }
 
-    // True when a run may take the steady loop: the mix, colour and gain glides would not
-    // move (so the shaped gains hold) and every tap a run can reach is open with its fade
-    // settled. Brings the shaped gains up to date, as a first sample would.
-    bool canRunSteady (float curve) noexcept
+    // The furthest tap of line `i` that a run of `numFrames` can read: each read position
+    // moves by at most one walk step per sample and the glides never pass their targets.
+    // A margin of two samples covers the interpolation's second tap and rounding.
+    int reachOfLine (int i, int numFrames) const noexcept
     {
+        const double walkReach = std::abs (static_cast<double> (walk[i])) + numFrames * static_cast<double> (walkStep);
+        const double depthReach = std::max (std::abs (static_cast<double> (modDepth.current)), std::abs (static_cast<double> (modDepth.target)));
+        const double lengthReach = std::max (static_cast<double> (lineLength[i].current), static_cast<double> (lineLength[i].target));
+        return clampedTap (walkReach * depthReach + lengthReach + 2.0);
+    }
+
+    int reachOfPreDelay (int i) const noexcept
+    {
+        return clampedTap (std::max (static_cast<double> (preDelayLength[i].current), static_cast<double> (preDelayLength[i].target)) + 2.0);
+    }
+
+    // A reach beyond the line, or not a number, stands for the whole line.
+    int clampedTap (double reach) const noexcept
+    {
+        const double last = static_cast<double> (lines[0].size() - 1);
+        return reach < last ? static_cast<int> (reach) : static_cast<int> (last);
+    }
+
+    // True when a run may take the steady loop: the mix, colour and gain glides would not
+    // move (so the shaped gains hold), every tap the run can reach is open with its fade
+    // settled, and the four lines share their write position. Brings the shaped gains up
+    // to date, as a first sample would.
+    bool canRunSteady (float curve, int numFrames) noexcept
+    {
+        const int writeIndex = lines[0].getWriteIndex();
+        for (const auto* line : { &inputPreDelay[0], &inputPreDelay[1], &lines[1] })
+            if (line->getWriteIndex() != writeIndex)
+                return false;
         for (const auto* s : { &stageMix, &colorAmount, &lowFreq, &highFreq })
             if (! rests (*s))
                 return false;
@@ -404,10 +466,8 @@ private:
                 return false;
             if (std::abs (gain[i].target - gain[i].current) < 1.0e-6f)
                 gain[i].current = gain[i].target; // what the first sample's glide would do
-            // Lengths glide within [0, size - 1]: the whole line must be settled.
-            const int last = lines[i].size() - 1;
-            if (! inputPreDelay[i].isSettledOpen (last) || ! lines[i].isSettledOpen (last)
-                || ! (preDelayLength[i].current >= 0.0f && preDelayLength[i].target >= 0.0f))
+            if (! (preDelayLength[i].current >= 0.0f && preDelayLength[i].target >= 0.0f)
+                || ! inputPreDelay[i].isSettledOpen (reachOfPreDelay (i)) || ! lines[i].isSettledOpen (reachOfLine (i, numFrames)))
                 return false;
         }
         for (int i = 0; i < 2; ++i)
@@ -415,8 +475,8 @@ private:
         return true;
     }
 
-    // One lane of the read-position wander, as locals for a run: within a step of its
-    // target it draws a new one (lane 0 draws before lane 1), then moves one step.
+    // One lane of the read-position wander for a run: within a step of its target it draws
+    // a new one (lane 0 draws before lane 1); the run then moves both lanes one step.
     struct Walk
     {
         float position, target, direction;
@@ -428,12 +488,6 @@ private:
                 target = draw.next();
                 direction = target > position ? stepSize : (target < position ? -stepSize : 0.0f);
             }
-        }
-
-        void step (UniformRandom& draw, float stepSize) noexcept
-        {
-            turn (draw, stepSize);
-            position += direction;
         }
     };
 

@@ -2,6 +2,7 @@
 
 #include "dsp/UniformRandom.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vlx
@@ -24,7 +25,8 @@ public:
         const double u1 = static_cast<double> (nextRaw()) - 1.0;
         const double u2 = static_cast<double> (nextRaw()) - 1.0;
         const double u = (u2 * range + u1) * inverseRangeSquared;
-        return u < 1.0 ? u : largestBelowOne;
+        // min: any u below 1 is at most largestBelowOne, so this is u < 1 ? u : largestBelowOne.
+        return std::min (u, largestBelowOne);
     }
 
     // Multiplication method for mean 1: the number of further draws until the product

@@ -72,10 +72,20 @@ public:
     public:
         Pair (ToneFilter& leftFilter, ToneFilter& rightFilter, const Coefficients& c) noexcept
             : left (leftFilter), right (rightFilter),
-              s1 (lanes::pair (leftFilter.s1, rightFilter.s1)), s2 (lanes::pair (leftFilter.s2, rightFilter.s2)),
-              g (_mm_set1_ps (c.g)), gk (_mm_set1_ps (c.g + c.k)), denominator (_mm_set1_ps (1.0f + c.g * (c.g + c.k))),
-              hpWeight (_mm_set1_ps (c.hpWeight)), bpWeight (_mm_set1_ps (c.bpWeight)), lpWeight (_mm_set1_ps (c.lpWeight))
+              s1 (lanes::pair (leftFilter.s1, rightFilter.s1)), s2 (lanes::pair (leftFilter.s2, rightFilter.s2))
         {
+            setCoefficients (c);
+        }
+
+        // For coefficients that follow a moving control frame by frame.
+        void setCoefficients (const Coefficients& c) noexcept
+        {
+            g = _mm_set1_ps (c.g);
+            gk = _mm_set1_ps (c.g + c.k);
+            denominator = _mm_set1_ps (1.0f + c.g * (c.g + c.k));
+            hpWeight = _mm_set1_ps (c.hpWeight);
+            bpWeight = _mm_set1_ps (c.bpWeight);
+            lpWeight = _mm_set1_ps (c.lpWeight);
         }
 
         __m128 process (__m128 v) noexcept
@@ -86,6 +96,23 @@ public:
             s1 = _mm_add_ps (_mm_mul_ps (g, hp), bp);
             s2 = _mm_add_ps (_mm_mul_ps (g, bp), lp);
             return _mm_add_ps (_mm_add_ps (_mm_mul_ps (hp, hpWeight), _mm_mul_ps (bp, bpWeight)), _mm_mul_ps (lp, lpWeight));
+        }
+
+        // process, except that lanes set in `hold` give 0 and keep their integrators.
+        __m128 processUnless (__m128 hold, __m128 v) noexcept
+        {
+            const __m128 keep1 = s1, keep2 = s2;
+            const __m128 y = process (v);
+            s1 = lanes::select (hold, keep1, s1);
+            s2 = lanes::select (hold, keep2, s2);
+            return _mm_andnot_ps (hold, y);
+        }
+
+        // All ones in the lanes whose integrators are both exactly zero (isClear per lane).
+        __m128 clearLanes() const noexcept
+        {
+            const __m128 zero = _mm_setzero_ps();
+            return _mm_and_ps (_mm_cmpeq_ps (s1, zero), _mm_cmpeq_ps (s2, zero));
         }
 
         void store() noexcept
@@ -100,7 +127,7 @@ public:
         ToneFilter& left;
         ToneFilter& right;
         __m128 s1, s2;
-        const __m128 g, gk, denominator, hpWeight, bpWeight, lpWeight;
+        __m128 g, gk, denominator, hpWeight, bpWeight, lpWeight;
     };
 
     // True when both integrators are exactly zero: a zero input then yields exactly zero

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <functional>
 #include <vector>
 
@@ -49,7 +52,11 @@ struct Renders
     }
 };
 
-Renders render (Parameters p, int frames, int block, const std::function<void (int, Parameters&)>& change = {})
+// Overwrites some input samples (per channel) after the test signal is made.
+using Spoiler = std::function<void (std::vector<Frame>&)>;
+
+Renders render (Parameters p, int frames, int block, const std::function<void (int, Parameters&)>& change = {},
+                const Spoiler& spoil = {})
 {
     Algorithm optimised;
     reference::asperity::Noise slow;
@@ -64,6 +71,8 @@ Renders render (Parameters p, int frames, int block, const std::function<void (i
     for (std::size_t i = 0; i < r.input.size(); ++i)
         r.input[i] = Frame (0.4f * std::sin (0.031f * (float) i) + 0.1f * (random.nextFloat() - 0.5f),
                             0.3f * std::sin (0.017f * (float) i));
+    if (spoil)
+        spoil (r.input);
 
     vlx::Asperity::DspMeters meters;
     for (int pos = 0; pos < frames; pos += block)
@@ -77,6 +86,16 @@ Renders render (Parameters p, int frames, int block, const std::function<void (i
         slow.process (p, n, r.input.data() + pos, r.reference.data() + pos, pos == 0);
     }
     return r;
+}
+
+// Bit patterns, so that NaN outputs compare too; the first frame where they differ, or -1.
+int firstDifferentFrame (const Renders& r)
+{
+    for (std::size_t i = 0; i < r.optimised.size(); ++i)
+        for (int c = 0; c < 2; ++c)
+            if (std::bit_cast<std::uint32_t> (r.optimised[i] (c)) != std::bit_cast<std::uint32_t> (r.reference[i] (c)))
+                return (int) i;
+    return -1;
 }
 
 double maxDifference (const Renders& r, int begin, int end)
@@ -133,6 +152,55 @@ TEST (AsperityEquivalence, IdenticalToTheReferenceWhileControlsGlideAndSettle)
         const auto r = render (record (100, 666, 100, 0, 0, 0), 36000, block, change);
         EXPECT_EQ (maxDifference (r, 0, 36000), 0.0) << "block " << block;
     }
+}
+
+TEST (AsperityEquivalence, IdenticalToTheReferenceThroughNonFiniteHugeAndTinyInputs)
+{
+    // NaN, infinities, huge and subnormal samples, on one channel at a time or both, reach
+    // every branch of the quantiser and the de-emphasis hold; the filters recover after
+    // each block. Block 1 and 512 runs, settled and with the amount gliding down and back.
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    // A settled amount of 0 hands the input on as it is, where the reference adds +0 to a
+    // -0 input: negative zeros only go in where the noise runs.
+    const auto spoilerFor = [&] (bool negativeZeros) -> Spoiler {
+        return [negativeZeros] (std::vector<Frame>& x) {
+            const struct
+            {
+                int frame, channel;
+                float value;
+            } marks[] = { { 700, 0, nan },      { 1500, 1, inf },      { 2300, 0, -inf },     { 2301, 1, -inf },
+                          { 3100, 0, 3.0e20f }, { 3900, 1, -1.0e15f }, { 4700, 0, 1.0e-40f }, { 4701, 1, -1.0e-40f },
+                          { 5500, 0, nan },     { 5500, 1, nan },      { 6300, 1, 2.0f },     { 7100, 0, -0.0f } };
+            for (const auto& m : marks)
+                x[(std::size_t) m.frame] ((int) m.channel) = m.value;
+            const float zero = negativeZeros ? -0.0f : 0.0f;
+            for (int i = 8000; i < 8200; ++i)
+                x[(std::size_t) i] = Frame (i % 2 == 0 ? 0.0f : zero, 0.0f); // exact silence
+            if (! negativeZeros)
+                x[7100] (0) = 0.0f;
+        };
+    };
+    // Down and back up without reaching 0, where the noise would rest (the next test).
+    const std::function<void (int, Parameters&)> glide = [] (int pos, Parameters& p) {
+        p.amountPercent = pos >= 2000 && pos < 6000 ? 10.0f : 60.0f;
+    };
+    const Parameters cases[] = {
+        record (100, 666, 100, 0, 0, 0),
+        record (35, 3000, 30, 0, 100, 0),
+        record (60, 3000, 0, 0, 0, 100),
+        record (100, 3000, 15, 100, 0, 0),
+        record (0, 3000, 15, 100, 100, 100),
+    };
+    for (const auto& p : cases)
+        for (const int block : { 1, 512 })
+            for (const bool moving : { false, true })
+            {
+                const auto r = render (p, 9000, block, moving ? glide : std::function<void (int, Parameters&)> {},
+                                       spoilerFor (p.amountPercent > 0.0f));
+                EXPECT_EQ (firstDifferentFrame (r), -1)
+                    << "amount " << p.amountPercent << " block " << block << (moving ? " gliding" : "");
+            }
 }
 
 TEST (AsperityEquivalence, AfterARestTheNoiseHasTheReferenceStatistics)

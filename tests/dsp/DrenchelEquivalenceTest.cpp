@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -189,4 +191,116 @@ TEST (DrenchelEquivalence, RestingStagesAllocateNothing)
     a.process (open, meters, 128, inputs, outputs, nullptr, false);
     EXPECT_FALSE (a.areStagesIdle());
     EXPECT_EQ (noAllocation.violations(), 0);
+}
+
+TEST (DrenchelEquivalence, AStageRunMatchesTheReferenceStageSampleBySample)
+{
+    // One stage fed in runs against the reference stage fed per sample, from a fresh
+    // start: lines that grow past what has been written, a reset that leaves old audio in
+    // the buffers, the deepest wander, a gain glide and a shaped curve. The runs must
+    // take their steady loop only where every tap they read is open and settled.
+    struct Event
+    {
+        int frame;
+        float sizeFactor, lineMs, preDelayMs, depthSamples, gain, curve;
+        bool reset;
+    };
+    const Event events[] = {
+        { 0, 0.2f, 20.0f, 3.0f, 30.0f, 0.8f, 1.0f, false },
+        { 4000, 1.0f, 180.0f, 25.0f, 30.0f, 0.8f, 1.0f, false }, // line taps glide out towards 8640 samples
+        { 20000, 1.0f, 180.0f, 25.0f, 48.0f, -0.9f, 2.5f, false },
+        { 30000, 0.3f, 60.0f, 10.0f, 48.0f, -0.9f, 2.5f, true }, // stale audio behind a reset
+        { 31000, 1.0f, 30.0f, 10.0f, 0.0f, 0.5f, 1.0f, false },
+        { 35000, 1.0f, 30.0f, 300.0f, 0.0f, 0.5f, 1.0f, false }, // pre-delay taps glide out past the fill
+    };
+    for (const int run : { 1, 32, 128, 512, 1000 })
+    {
+        std::unique_ptr<vlx::Drenchel::Stage> optimised;
+        std::unique_ptr<reference::Stage> slow;
+        {
+            const vlx::UniformRandom::ScopedSeed seeds (77u);
+            optimised = std::make_unique<vlx::Drenchel::Stage> (48000.0);
+        }
+        {
+            const vlx::UniformRandom::ScopedSeed seeds (77u);
+            slow = std::make_unique<reference::Stage> (48000.0);
+        }
+        optimised->setScatterAngle (0.7f);
+        slow->setScatterAngle (0.7f);
+        optimised->update();
+        slow->update();
+        optimised->acquireMatrix();
+        slow->acquireMatrix();
+
+        juce::Random random (5);
+        float carrierOptimised[2] {}, carrierSlow[2] {};
+        float curve = 1.0f;
+        int mismatch = -1;
+        constexpr int frames = 64000;
+        std::vector<float> left (1024), right (1024);
+        for (int pos = 0; pos < frames && mismatch < 0; pos += run)
+        {
+            const int n = std::min (run, frames - pos);
+            for (const auto& e : events)
+                if (e.frame >= pos && e.frame < pos + n)
+                {
+                    const auto apply = [&] (auto& stage, float* carrier) {
+                        if (e.reset)
+                        {
+                            stage.resetLines();
+                            carrier[0] = carrier[1] = 0.0f;
+                        }
+                        stage.setSizeFactor (e.sizeFactor);
+                        stage.setModDepthTarget (e.depthSamples);
+                        stage.setGainTargets (e.gain);
+                        stage.setNominalLengths (e.lineMs, e.lineMs * 1.07f, e.preDelayMs, e.preDelayMs * 0.9f);
+                    };
+                    apply (*optimised, carrierOptimised);
+                    apply (*slow, carrierSlow);
+                    curve = e.curve;
+                }
+
+            for (int i = 0; i < n; ++i)
+            {
+                left[(std::size_t) i] = 2.0f * random.nextFloat() - 1.0f;
+                right[(std::size_t) i] = 2.0f * random.nextFloat() - 1.0f;
+            }
+            std::vector<float> expectedLeft (left.begin(), left.begin() + n), expectedRight (right.begin(), right.begin() + n);
+            for (int i = 0; i < n; ++i)
+            {
+                const float in[3] = { expectedLeft[(std::size_t) i], expectedRight[(std::size_t) i], curve };
+                float out[2];
+                slow->process (in, carrierSlow, out);
+                expectedLeft[(std::size_t) i] = out[0];
+                expectedRight[(std::size_t) i] = out[1];
+            }
+            optimised->processRun (left.data(), right.data(), curve, carrierOptimised, n);
+            for (int i = 0; i < n && mismatch < 0; ++i)
+                if (std::bit_cast<std::uint32_t> (left[(std::size_t) i]) != std::bit_cast<std::uint32_t> (expectedLeft[(std::size_t) i])
+                    || std::bit_cast<std::uint32_t> (right[(std::size_t) i]) != std::bit_cast<std::uint32_t> (expectedRight[(std::size_t) i]))
+                    mismatch = pos + i;
+        }
+        EXPECT_EQ (mismatch, -1) << "runs of " << run;
+    }
+}
+
+TEST (DrenchelEquivalence, IdenticalWhileLinesGrowBeyondWhatAFreshStartHasWritten)
+{
+    // Short lines that soon grow to the longest the network allows, with full wander: the
+    // taps move out faster than the lines fill, for host blocks from 1 to 512 frames.
+    const std::function<void (int, Parameters&)> grow = [] (int pos, Parameters& p) {
+        p.size = pos >= 1500 ? 100.0f : 10.0f;
+    };
+    for (const int block : { 1, 32, 128, 512 })
+    {
+        auto p = record (70, 85, 100, 40);
+        p.alignDelayMs = 1000.0f;
+        for (int i = 0; i < 6; ++i)
+        {
+            p.lineLeftMs[i] = 60.0f + 20.0f * (float) i;
+            p.lineRightMs[i] = 65.0f + 19.0f * (float) i;
+        }
+        const auto r = render (p, 30000, block, grow);
+        EXPECT_EQ (maxDifference (r, 0, 30000), 0.0) << "block " << block;
+    }
 }
