@@ -111,11 +111,14 @@ void Algorithm<T, Channels, Width>::applyTypeSettings (unsigned int type) noexce
     if (type >= numTypes)
         return;
 
+    // A response set again would only throw away the filters' cached coefficients.
     const auto& setting = typeSettings[type];
     for (std::size_t c = 0; c < 2; ++c)
     {
-        preFilters[c].setResponse (setting.pre.response);
-        postFilters[c].setResponse (setting.post.response);
+        if (preFilters[c].getResponse() != setting.pre.response)
+            preFilters[c].setResponse (setting.pre.response);
+        if (postFilters[c].getResponse() != setting.post.response)
+            postFilters[c].setResponse (setting.post.response);
     }
     smoothers[preGain].target = setting.pre.gainDb;
     smoothers[preFrequency].target = setting.pre.frequencyHz;

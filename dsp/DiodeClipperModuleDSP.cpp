@@ -218,13 +218,21 @@ template <int N>
 void DiodeClipperModuleDSP<N>::processSteadyPair (DiodeClipperModuleDSP& left, DiodeClipperModuleDSP& right, float* pairs,
                                                   int numFrames) noexcept
 {
-    // The segment clocks of steady glides move, but nothing reads them in the run.
-    for (auto* m : { &left, &right })
-        for (int i = 0; i < numFrames; ++i)
-        {
-            m->lowpass.advance();
-            m->highpass.advance();
-        }
+    // The segment clocks of steady glides move, but nothing reads them in the run: the four
+    // clocks step side by side, one per lane, as advance() steps each.
+    Glide* const glides[4] = { &left.lowpass, &left.highpass, &right.lowpass, &right.highpass };
+    __m128 position = _mm_setr_ps (glides[0]->position, glides[1]->position, glides[2]->position, glides[3]->position);
+    const __m128 step = _mm_setr_ps (glides[0]->step, glides[1]->step, glides[2]->step, glides[3]->step);
+    const __m128 one = _mm_set1_ps (1.0f);
+    for (int i = 0; i < numFrames; ++i)
+    {
+        position = _mm_add_ps (position, step);
+        position = _mm_andnot_ps (_mm_cmpge_ps (position, one), position);
+    }
+    alignas (16) float positions[4];
+    _mm_store_ps (positions, position);
+    for (std::size_t g = 0; g < 4; ++g)
+        glides[g]->position = positions[g];
 
     switch (left.curve)
     {

@@ -101,8 +101,10 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     {
         // Keys at or below this level give x <= ceiling through approxLog2 (its error is far
         // inside the 0.01 dB margin), where the curve returns x and the gain is fastExp2 (0) = 1.
-        const float limit = ceiling >= 400.0f ? std::numeric_limits<float>::max()
-                                              : static_cast<float> (std::exp2 (static_cast<double> (ceiling - 0.01f) / 6.02059991));
+        const float limit = identityLimit.get (ceiling, [] (float c) {
+            return c >= 400.0f ? std::numeric_limits<float>::max()
+                               : static_cast<float> (std::exp2 (static_cast<double> (c - 0.01f) / 6.02059991));
+        });
         const __m128 limits = _mm_set1_ps (limit), one = _mm_set1_ps (1.0f);
         int i = 0;
         for (; i + 1 < numFrames; i += 2)

@@ -2,6 +2,7 @@
 
 #include "dsp/AudioEffect.h"
 #include "dsp/DynamicsGainCurve.h"
+#include "dsp/LastResult.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/SingleAlgorithmEffect.h"
@@ -65,6 +66,8 @@ private:
     float sampleRate = 48000.0f;
     LinearRamp threshold, knee, makeup;
     OnePoleSmoother lowerSlope, upperSlope;
+
+    LastResult identityLimit; // the key below which the curve is the identity, per ceiling
 
     // The curve of the last smoothed values; rebuilt only when one of them moves.
     GainCurve curve = GainCurve::make (0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
