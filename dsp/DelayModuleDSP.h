@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DelayLanes.h"
 #include "dsp/FastMath.h"
 #include "dsp/GrainReader.h"
 #include "dsp/GuardedDelayLine.h"
@@ -377,8 +378,7 @@ private:
             const int k = static_cast<int> (p) - 1;
             const InterpolationWeights& w = weightCache.get (p - static_cast<float> (k + 1));
             const float w0 = w.w[0], w1 = w.w[1], w2 = w.w[2], w3 = w.w[3], inverseSum = w.inverseSum;
-            for (int i = 0; i < n; ++i)
-            {
+            const auto step = [&] (int i) {
                 index = (index - 1) & mask;
                 ring[index] = input[i];
                 float sum = 0.0f;
@@ -388,7 +388,34 @@ private:
                 sum += ring[(index + k + 3) & mask] * w3;
                 const float value = sum * inverseSum;
                 output[i] = phases[i] * value + (1.0f - phases[i]) * value;
+            };
+
+            int i = 0;
+            if (k + 1 <= mask - 5) // the farthest tap of a group stays clear of the group's later writes
+            {
+                using namespace delaylanes;
+                const __m128 v0 = _mm_set1_ps (w0), v1 = _mm_set1_ps (w1), v2 = _mm_set1_ps (w2), v3 = _mm_set1_ps (w3);
+                const __m128 vInverse = _mm_set1_ps (inverseSum);
+                for (; i + 4 <= n; i += 4)
+                {
+                    // Tap j of the group's four samples, fourth sample first.
+                    const int start = (index - 4 + k) & mask;
+                    if (index < 4 || start > mask - 6)
+                    {
+                        for (int j = 0; j < 4; ++j)
+                            step (i + j);
+                        continue;
+                    }
+                    _mm_storeu_ps (ring + index - 4, reverse (_mm_loadu_ps (input + i)));
+                    const float* taps = ring + start;
+                    const __m128 value = weightedSum (_mm_loadu_ps (taps), _mm_loadu_ps (taps + 1), _mm_loadu_ps (taps + 2),
+                                                      _mm_loadu_ps (taps + 3), v0, v1, v2, v3, vInverse);
+                    _mm_storeu_ps (output + i, reverse (crossfade (reverse (_mm_loadu_ps (phases + i)), value, value)));
+                    index -= 4;
+                }
             }
+            for (; i < n; ++i)
+                step (i);
             line.finishRun (index, n);
             return;
         }

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 TEST (DelayModuleEquivalence, EveryReadModeMatchesTheReferenceExactly)
@@ -168,5 +171,85 @@ TEST (DelayModuleEquivalence, WeightsOfARunMatchOneSetAtATime)
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ (run[j], single.w[(size_t) j]) << "fraction " << fractions[(size_t) i] << ", tap " << j;
         EXPECT_EQ (inverseSum[(size_t) i], single.inverseSum) << "fraction " << fractions[(size_t) i];
+    }
+}
+
+// At 1 kHz the ring holds 32768 samples, so long runs wrap its index many times and the
+// longest times and deepest modulation put taps at its far end, where a group of samples
+// could read what the group itself writes later. Non-finite input bursts must travel the
+// line as the reference carries them: samples are compared bit for bit, any NaN matching
+// any other (its sign bit depends on operand order and carries no sound).
+TEST (DelayModuleEquivalence, RunFormMatchesTheReferenceAcrossTheRingEnd)
+{
+    struct Case
+    {
+        const char* name;
+        float delayMs, modulationMs, chorusHz;
+    };
+    const Case cases[] = {
+        { "steady, mid ring", 20000.37f, 0.0f, 0.0f },
+        { "steady, seven short of the end", 32761.5f, 0.0f, 0.0f },
+        { "steady, six short of the end", 32762.5f, 0.0f, 0.0f },
+        { "steady, five short of the end", 32763.25f, 0.0f, 0.0f },
+        { "steady, clamped to the end", 40000.0f, 0.0f, 0.0f },
+        { "modulated, mid ring", 20000.0f, 900.0f, 0.9f },
+        { "modulated into the end", 32600.0f, 300.0f, 1.3f },
+        { "modulated, short", 3.0f, 2.0f, 5.0f },
+    };
+    constexpr double sr = 1000.0;
+    constexpr int length = 100000;
+
+    const auto same = [] (float a, float b) {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return x == y || (std::isnan (a) && std::isnan (b));
+    };
+
+    for (const int blockSize : { 1, 7, 32, 128, 512 })
+    {
+        for (const auto& c : cases)
+        {
+            vlx::DelayModuleDSP<1> optimised (sr);
+            reference::DelayModuleDSP<1> slow (sr);
+            const auto configure = [&] (auto& m) {
+                m.setDelayType (5.0f);
+                m.setGrainSize (100.0f);
+                m.setModAmount (c.modulationMs);
+                m.setSlewRate (0.0f);
+                m.setDelayAmount (c.delayMs);
+                m.snapDelay();
+            };
+            configure (optimised);
+            configure (slow);
+
+            juce::Random random (41);
+            std::vector<float> input (length), chorus (length), fast (length);
+            for (int i = 0; i < length; ++i)
+            {
+                input[(size_t) i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+                chorus[(size_t) i] = c.chorusHz > 0.0f ? std::sin (6.2831853f * c.chorusHz * (float) i / (float) sr) : 0.0f;
+            }
+            input[50001] = std::numeric_limits<float>::quiet_NaN();
+            input[50002] = std::numeric_limits<float>::infinity();
+            input[50003] = -std::numeric_limits<float>::infinity();
+
+            int mismatches = 0, firstMismatch = -1;
+            for (int start = 0; start < length; start += blockSize)
+            {
+                const int n = std::min (blockSize, length - start);
+                optimised.processRun (input.data() + start, chorus.data() + start, fast.data() + start, n);
+                for (int i = start; i < start + n; ++i)
+                {
+                    const float b = slow.processSample (input[(size_t) i], chorus[(size_t) i]);
+                    if (! same (fast[(size_t) i], b))
+                    {
+                        firstMismatch = firstMismatch < 0 ? i : firstMismatch;
+                        ++mismatches;
+                    }
+                }
+            }
+            EXPECT_EQ (mismatches, 0) << c.name << ", block " << blockSize << ", first at sample " << firstMismatch;
+        }
     }
 }
