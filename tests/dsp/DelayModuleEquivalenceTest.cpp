@@ -253,3 +253,78 @@ TEST (DelayModuleEquivalence, RunFormMatchesTheReferenceAcrossTheRingEnd)
         }
     }
 }
+
+// The four-lane table sine against the scalar one over every kind of argument: the rounding
+// at halves, signed zeros, the range guard's edge, infinities, NaN and random bit patterns.
+TEST (DelayModuleEquivalence, LaneSineMatchesTheScalarSineForAnyArgument)
+{
+    const auto bitsOf = [] (float x) {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    };
+    std::vector<float> arguments { 0.0f, -0.0f, 0.5f / 10430.378f, -0.5f / 10430.378f, 1.5707963f, -3.14159265f,
+                                   1.9e9f / 10430.378f, 2.0e9f / 10430.378f, -2.1e9f / 10430.378f, 1.0e30f, -1.0e-40f,
+                                   std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                   std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min() };
+    for (int i = -40000; i <= 40000; ++i)
+        arguments.push_back ((float) i * 2.0e-4f);
+    std::uint32_t state = 12345u; // fixed xorshift seed: any bit pattern, NaNs included
+    for (int i = 0; i < 100000; ++i)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        float x;
+        std::memcpy (&x, &state, sizeof x);
+        arguments.push_back (x);
+    }
+    while (arguments.size() % 4 != 0)
+        arguments.push_back (0.25f);
+
+    int mismatches = 0;
+    for (size_t i = 0; i < arguments.size(); i += 4)
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, vlx::delaylanes::fastSin (_mm_loadu_ps (arguments.data() + i)));
+        for (size_t j = 0; j < 4; ++j)
+        {
+            const float x = arguments[i + j];
+            if (bitsOf (lanes[j]) != bitsOf (vlx::fastSin (x)))
+                ADD_FAILURE() << "argument " << x << " (bits " << bitsOf (x) << ")" << (++mismatches > 10 ? ", stopping" : "");
+            if (mismatches > 10)
+                return;
+        }
+    }
+}
+
+// The run form of the weights over the whole fraction range [0, 1), every 64th float.
+TEST (DelayModuleEquivalence, WeightsOfARunMatchOneSetAtATimeOverTheWholeFractionRange)
+{
+    constexpr int chunk = 128;
+    std::vector<float> fractions;
+    for (std::uint32_t bits = 0; bits < 0x3f800000u; bits += 64)
+    {
+        float f;
+        std::memcpy (&f, &bits, sizeof f);
+        fractions.push_back (f);
+    }
+    fractions.push_back (std::nextafter (1.0f, 0.0f));
+
+    int mismatches = 0;
+    float w0[chunk], w1[chunk], w2[chunk], w3[chunk], inverseSum[chunk];
+    for (size_t start = 0; start < fractions.size() && mismatches <= 10; start += chunk)
+    {
+        const int n = (int) std::min<size_t> (chunk, fractions.size() - start);
+        vlx::interpolationWeightsRun (fractions.data() + start, n, w0, w1, w2, w3, inverseSum);
+        for (int i = 0; i < n; ++i)
+        {
+            const float f = fractions[start + (size_t) i];
+            const vlx::InterpolationWeights single (f);
+            const bool same = w0[i] == single.w[0] && w1[i] == single.w[1] && w2[i] == single.w[2] && w3[i] == single.w[3]
+                              && inverseSum[i] == single.inverseSum;
+            if (! same && ++mismatches <= 10)
+                ADD_FAILURE() << "fraction " << f;
+        }
+    }
+}
