@@ -437,8 +437,7 @@ private:
                 fractions[i] = previousPositions[i] - static_cast<float> (k);
             }
             interpolationWeightsRun (fractions, n, w0, w1, w2, w3, inverseSums);
-            for (int i = 0; i < n; ++i)
-            {
+            const auto step = [&] (int i) {
                 index = (index - 1) & mask;
                 ring[index] = input[i];
                 const int k = index + taps[i];
@@ -449,7 +448,38 @@ private:
                 sum += ring[(k + 3) & mask] * w3[i];
                 const float value = sum * inverseSums[i];
                 output[i] = phases[i] * value + (1.0f - phases[i]) * value;
+            };
+
+            int i = 0;
+            if (static_cast<int> (highest) <= mask - 5) // the farthest tap of a group stays clear of its later writes
+            {
+                using namespace delaylanes;
+                for (; i + 4 <= n; i += 4)
+                {
+                    if (index >= 4)
+                        _mm_storeu_ps (ring + index - 4, reverse (_mm_loadu_ps (input + i)));
+                    else
+                        for (int m = 0; m < 4; ++m)
+                            ring[(index - 1 - m) & mask] = input[i + m];
+
+                    // Sample m's four taps in register m, then one register per tap.
+                    __m128 rows[4];
+                    for (int m = 0; m < 4; ++m)
+                    {
+                        const int start = (index - 1 - m + taps[i + m]) & mask;
+                        rows[m] = start <= mask - 3 ? _mm_loadu_ps (ring + start)
+                                                    : _mm_setr_ps (ring[start], ring[(start + 1) & mask],
+                                                                   ring[(start + 2) & mask], ring[(start + 3) & mask]);
+                    }
+                    transpose (rows[0], rows[1], rows[2], rows[3]);
+                    const __m128 value = weightedSum (rows[0], rows[1], rows[2], rows[3], _mm_loadu_ps (w0 + i), _mm_loadu_ps (w1 + i),
+                                                      _mm_loadu_ps (w2 + i), _mm_loadu_ps (w3 + i), _mm_loadu_ps (inverseSums + i));
+                    _mm_storeu_ps (output + i, crossfade (_mm_loadu_ps (phases + i), value, value));
+                    index = (index - 4) & mask;
+                }
             }
+            for (; i < n; ++i)
+                step (i);
             line.finishRun (index, n);
             return;
         }
