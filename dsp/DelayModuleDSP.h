@@ -9,7 +9,9 @@
 #include "dsp/ModuleDSPBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace vlx
 {
@@ -231,9 +233,11 @@ private:
         const float maxPosition = static_cast<float> (line.size() - 1);
 
         // First pass: the scalar laws (depth ramp, fade phase, heads, position smoother).
-        float previousPositions[maxRun], newPositions[maxRun], phases[maxRun];
+        float previousPositions[maxRun], newStorage[maxRun], phases[maxRun];
+        float* newPositions = newStorage;
         float highest = 1.0f, lowest = maxPosition;
         bool steady = true;
+        bool sharedKnown = false, shared = true;
 
         // At rest (depth on its target, no chorus, smoother at zero) every position is the
         // delay itself and the smoother stays at zero: only the fade phase and heads move.
@@ -285,6 +289,77 @@ private:
                     steady = steady && pa == previousPositions[0] && pb == pa;
                 }
             }
+        }
+        else if (headsTogether (current, maxPosition))
+        {
+            // Both heads on the delay itself and the depth on its target: the heads stay
+            // together through any fade turn in this run, so one position serves both, and
+            // the depth ramp is a fixed point of its step.
+            newPositions = previousPositions;
+            modDepth.next();
+            const float depthTerm = std::min (modDepth.current, base);
+            const float head = previousHead;
+
+            // Smoother inputs four at a time, then the smoother and the fade phase in order.
+            using namespace delaylanes;
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 position = _mm_min_ps (_mm_add_ps (_mm_set1_ps (base), _mm_mul_ps (_mm_loadu_ps (chorus + i), _mm_set1_ps (depthTerm))),
+                                                    _mm_set1_ps (twice));
+                _mm_storeu_ps (previousPositions + i, _mm_sub_ps (position, _mm_set1_ps (current)));
+            }
+            for (; i < n; ++i)
+                previousPositions[i] = std::min (twice, base + chorus[i] * depthTerm) - current;
+
+            for (i = 0; i < n; ++i)
+            {
+                xfadePhase += xfadeIncrement;
+                if (xfadePhase >= 1.0f)
+                {
+                    xfadePhase -= 1.0f;
+                    const float length = std::clamp (grainSpan (0.0f), 1.0f, maxPosition);
+                    xfadeIncrement = 1.0f / length;
+                    previousHead = newHead;
+                    newHead = std::clamp (current, 1.0f, maxPosition);
+                }
+                phases[i] = xfadePhase;
+                previousPositions[i] = smoothPosition (previousPositions[i]);
+            }
+
+            // Positions, their range, and whether they hold still or hold any NaN.
+            const __m128 one = _mm_set1_ps (1.0f), top = _mm_set1_ps (maxPosition);
+            const __m128 first = _mm_set1_ps (std::clamp (head + previousPositions[0], 1.0f, maxPosition));
+            __m128 high = one, low = top, still = _mm_cmpeq_ps (one, one), numbers = still;
+            for (i = 0; i + 4 <= n; i += 4)
+            {
+                const __m128 pa = clampLanes (_mm_add_ps (_mm_set1_ps (head), _mm_loadu_ps (previousPositions + i)), one, top);
+                _mm_storeu_ps (previousPositions + i, pa);
+                high = _mm_or_ps (_mm_and_ps (_mm_cmplt_ps (high, pa), pa), _mm_andnot_ps (_mm_cmplt_ps (high, pa), high));
+                low = _mm_or_ps (_mm_and_ps (_mm_cmplt_ps (pa, low), pa), _mm_andnot_ps (_mm_cmplt_ps (pa, low), low));
+                still = _mm_and_ps (still, _mm_cmpeq_ps (pa, first));
+                numbers = _mm_and_ps (numbers, _mm_cmpeq_ps (pa, pa));
+            }
+            alignas (16) float highs[4], lows[4];
+            _mm_store_ps (highs, high);
+            _mm_store_ps (lows, low);
+            for (int j = 0; j < 4; ++j)
+            {
+                highest = std::max (highest, highs[j]);
+                lowest = std::min (lowest, lows[j]);
+            }
+            steady = _mm_movemask_ps (still) == 15;
+            shared = _mm_movemask_ps (numbers) == 15;
+            for (; i < n; ++i)
+            {
+                const float pa = std::clamp (head + previousPositions[i], 1.0f, maxPosition);
+                previousPositions[i] = pa;
+                highest = std::max (highest, pa);
+                lowest = std::min (lowest, pa);
+                steady = steady && pa == previousPositions[0];
+                shared = shared && pa == pa;
+            }
+            sharedKnown = true;
         }
         else for (int i = 0; i < n; ++i)
         {
@@ -420,8 +495,7 @@ private:
             return;
         }
 
-        bool shared = true;
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n && ! sharedKnown; ++i)
             shared = shared && previousPositions[i] == newPositions[i];
 
         if (shared)
@@ -516,6 +590,24 @@ private:
             output[i] = phases[i] * next + (1.0f - phases[i]) * previous;
         }
         line.finishRun (index, n);
+    }
+
+    // True when a run can take one position for both heads: both sit on the delay (so a fade
+    // turn leaves them there) and the depth ramp has reached a value its step keeps exactly.
+    bool headsTogether (float current, float maxPosition) const noexcept
+    {
+        const float head = std::clamp (current, 1.0f, maxPosition);
+        LinearRamp probe = modDepth;
+        const float once = probe.next();
+        return previousHead == head && newHead == head && std::bit_cast<std::uint32_t> (probe.next()) == std::bit_cast<std::uint32_t> (once);
+    }
+
+    // std::clamp (v, lo, hi) per lane, NaN passing through as it does there.
+    static __m128 clampLanes (__m128 v, __m128 lo, __m128 hi) noexcept
+    {
+        const __m128 below = _mm_cmplt_ps (v, lo), above = _mm_cmplt_ps (hi, v);
+        const __m128 inner = _mm_or_ps (_mm_and_ps (above, hi), _mm_andnot_ps (above, v));
+        return _mm_or_ps (_mm_and_ps (below, lo), _mm_andnot_ps (below, inner));
     }
 
     // y = B (x + x1) - A y1 with A = 2B - 1, written as y1 + B (x + x1 - 2 y1) and kept in
