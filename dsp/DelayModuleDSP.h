@@ -243,15 +243,35 @@ private:
         // delay itself and the smoother stays at zero: only the fade phase and heads move.
         bool resting = modDepth.current == modDepth.target && smoothedPosition == 0.0 && previousPositionInput == 0.0
                        && std::min (twice, base + 0.0f * std::min (modDepth.current, base)) - current == 0.0f;
-        for (int i = 0; i < n && resting; ++i)
-            resting = chorus[i] == 0.0f;
+        {
+            int i = 0;
+            for (; i + 4 <= n && resting; i += 4)
+                resting = _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (chorus + i), _mm_setzero_ps())) == 0;
+            for (; i < n && resting; ++i)
+                resting = chorus[i] == 0.0f;
+        }
 
         if (resting)
         {
             const float y = static_cast<float> (smoothedPosition);
             const float firstPrevious = previousHead, firstNew = newHead;
+            // Until the fade turns, only the phase moves and both positions hold.
+            int turn = 0;
+            for (; turn < n; ++turn)
+            {
+                const float phase = xfadePhase + xfadeIncrement;
+                if (phase >= 1.0f)
+                    break;
+                xfadePhase = phase;
+                phases[turn] = phase;
+            }
+            const float heldPrevious = std::clamp (firstPrevious + y, 1.0f, maxPosition);
+            const float heldNew = std::clamp (firstNew + y, 1.0f, maxPosition);
+            std::fill (previousPositions, previousPositions + turn, heldPrevious);
+            std::fill (newStorage, newStorage + turn, heldNew);
+
             bool moved = false;
-            for (int i = 0; i < n; ++i)
+            for (int i = turn; i < n; ++i)
             {
                 xfadePhase += xfadeIncrement;
                 if (xfadePhase >= 1.0f)

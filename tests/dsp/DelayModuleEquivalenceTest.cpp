@@ -328,3 +328,79 @@ TEST (DelayModuleEquivalence, WeightsOfARunMatchOneSetAtATimeOverTheWholeFractio
         }
     }
 }
+
+// Runs without modulation (only the fade phase moves) against the reference: fade lengths
+// of a power of two samples make the phase land on 1 exactly, time jumps keep the two heads
+// apart for a whole fade, and lone modulated samples, placed at every offset within a group
+// of four, interrupt long stretches of rest.
+TEST (DelayModuleEquivalence, ResumingRestMatchesTheReferenceThroughExactFadeTurnsAndLoneModulation)
+{
+    struct Case
+    {
+        const char* name;
+        float grainMs, modulationMs;
+        bool blips;
+    };
+    const Case cases[] = {
+        { "fade of 64 samples, jumps", 64.0f, 0.0f, false },
+        { "fade of 128 samples, jumps, blips", 128.0f, 20.0f, true },
+        { "fade of 100 samples, jumps, blips", 100.0f, 20.0f, true },
+    };
+    constexpr double sr = 1000.0;
+    constexpr int length = 160000;
+    const float times[] = { 250.0f, 250.0f, 1000.0f, 37.5f, 4000.0f };
+
+    for (const int blockSize : { 1, 7, 32, 128, 512 })
+    {
+        for (const auto& c : cases)
+        {
+            vlx::DelayModuleDSP<1> optimised (sr);
+            reference::DelayModuleDSP<1> slow (sr);
+            const auto configure = [&] (auto& m, float ms) {
+                m.setDelayType (5.0f);
+                m.setGrainSize (c.grainMs);
+                m.setModAmount (c.modulationMs);
+                m.setSlewRate (0.0f);
+                m.setDelayAmount (ms);
+            };
+            configure (optimised, times[0]);
+            configure (slow, times[0]);
+            optimised.snapDelay();
+            slow.snapDelay();
+            optimised.snapModDepth();
+            slow.snapModDepth();
+
+            // The smoother rests again about 25000 samples after a blip at this rate.
+            juce::Random random (57);
+            std::vector<float> input (length), chorus (length, 0.0f), fast (length);
+            for (int i = 0; i < length; ++i)
+                input[(size_t) i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+            if (c.blips)
+                for (const int at : { 40001, 80002, 80003, 120003 })
+                    chorus[(size_t) at] = 0.5f;
+
+            int mismatches = 0, firstMismatch = -1, nextJump = 9001, jumps = 0;
+            for (int start = 0; start < length; start += blockSize)
+            {
+                const int n = std::min (blockSize, length - start);
+                if (start >= nextJump)
+                {
+                    nextJump += 9001;
+                    const float ms = times[++jumps % 5];
+                    configure (optimised, ms);
+                    configure (slow, ms);
+                }
+                optimised.processRun (input.data() + start, chorus.data() + start, fast.data() + start, n);
+                for (int i = start; i < start + n; ++i)
+                {
+                    if (fast[(size_t) i] != slow.processSample (input[(size_t) i], chorus[(size_t) i]))
+                    {
+                        firstMismatch = firstMismatch < 0 ? i : firstMismatch;
+                        ++mismatches;
+                    }
+                }
+            }
+            EXPECT_EQ (mismatches, 0) << c.name << ", block " << blockSize << ", first at sample " << firstMismatch;
+        }
+    }
+}
