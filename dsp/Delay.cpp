@@ -131,10 +131,14 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     for (int start = 0; start < numFrames; start += maxRun)
     {
         const int n = std::min (maxRun, numFrames - start);
+        if (lfoModulation)
+            lfo.nextTriangleRun (modRight, n);
+        else
+            for (int i = 0; i < n; ++i)
+                modRight[i] = random.next();
         for (int i = 0; i < n; ++i)
         {
-            const float depth = modDepth.next();
-            const float m = (lfoModulation ? lfo.nextTriangle() : random.next()) * depth;
+            const float m = modRight[i] * modDepth.next();
             modLeft[i] = invertLeft ? -m : m;
             modRight[i] = m;
 
