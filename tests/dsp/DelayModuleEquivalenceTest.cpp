@@ -3,6 +3,8 @@
 // samples bit for bit.
 #include "reference/DelayModuleReference.h"
 
+#include "dsp/DelayLanes.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
