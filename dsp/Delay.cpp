@@ -1,15 +1,27 @@
 #include "dsp/Delay.h"
 
 #include "dsp/SafeValue.h"
+#include "dsp/StereoLanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace vlx::Delay
 {
 namespace
 {
     constexpr float maxDelayMs = DelayModuleDSP<1>::maxDelayMs;
+
+    // True when the ramp's next step leaves it bit for bit where its first one puts it: from
+    // then on every step gives that same value.
+    bool depthHolds (const LinearRamp& ramp) noexcept
+    {
+        LinearRamp probe = ramp;
+        const float once = probe.next();
+        return std::bit_cast<std::uint32_t> (probe.next()) == std::bit_cast<std::uint32_t> (once);
+    }
 } // namespace
 
 //==============================================================================
@@ -131,14 +143,38 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
     for (int start = 0; start < numFrames; start += maxRun)
     {
         const int n = std::min (maxRun, numFrames - start);
-        for (int i = 0; i < n; ++i)
+        if (lfoModulation)
+            lfo.nextTriangleRun (modRight, n);
+        else
+            for (int i = 0; i < n; ++i)
+                modRight[i] = random.next();
+        int i = 0;
+        if (depthHolds (modDepth))
         {
-            const float depth = modDepth.next();
-            const float m = (lfoModulation ? lfo.nextTriangle() : random.next()) * depth;
+            // The depth sits on a value its step keeps: four frames per register.
+            const __m128 depth = _mm_set1_ps (modDepth.next());
+            const __m128 flip = _mm_set1_ps (invertLeft ? -0.0f : 0.0f);
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 m = _mm_mul_ps (_mm_loadu_ps (modRight + i), depth);
+                _mm_storeu_ps (modLeft + i, _mm_xor_ps (m, flip));
+                _mm_storeu_ps (modRight + i, m);
+
+                // Non-finite input would sit in a 32 s line (and in the feedback loop): drop it.
+                const Frame* frames = in + start + i;
+                __m128 a = _mm_movelh_ps (lanes::loadPair (frames[0].data()), lanes::loadPair (frames[1].data()));
+                __m128 b = _mm_movelh_ps (lanes::loadPair (frames[2].data()), lanes::loadPair (frames[3].data()));
+                a = _mm_and_ps (a, lanes::finiteMask (a));
+                b = _mm_and_ps (b, lanes::finiteMask (b));
+                _mm_storeu_ps (inputLeft + i, _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
+                _mm_storeu_ps (inputRight + i, _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+            }
+        }
+        for (; i < n; ++i)
+        {
+            const float m = modRight[i] * modDepth.next();
             modLeft[i] = invertLeft ? -m : m;
             modRight[i] = m;
-
-            // Non-finite input would sit in a 32 s line (and in the feedback loop): drop it.
             inputLeft[i] = finiteOrZero (in[start + i] (0));
             inputRight[i] = finiteOrZero (in[start + i] (1));
         }
@@ -146,7 +182,18 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
         left->processRun (inputLeft, modLeft, outputLeft, n);
         right->processRun (inputRight, modRight, outputRight, n);
 
-        for (int i = 0; i < n; ++i)
+        i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 l = _mm_loadu_ps (outputLeft + i), r = _mm_loadu_ps (outputRight + i);
+            const __m128 low = _mm_unpacklo_ps (l, r), high = _mm_unpackhi_ps (l, r);
+            Frame* frames = out + start + i;
+            lanes::storePair (frames[0].data(), low);
+            lanes::storePair (frames[1].data(), _mm_movehl_ps (low, low));
+            lanes::storePair (frames[2].data(), high);
+            lanes::storePair (frames[3].data(), _mm_movehl_ps (high, high));
+        }
+        for (; i < n; ++i)
         {
             out[start + i] (0) = outputLeft[i];
             out[start + i] (1) = outputRight[i];

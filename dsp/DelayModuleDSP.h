@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DelayLanes.h"
 #include "dsp/FastMath.h"
 #include "dsp/GrainReader.h"
 #include "dsp/GuardedDelayLine.h"
@@ -8,7 +9,9 @@
 #include "dsp/ModuleDSPBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace vlx
 {
@@ -230,23 +233,45 @@ private:
         const float maxPosition = static_cast<float> (line.size() - 1);
 
         // First pass: the scalar laws (depth ramp, fade phase, heads, position smoother).
-        float previousPositions[maxRun], newPositions[maxRun], phases[maxRun];
+        float previousPositions[maxRun], newStorage[maxRun], phases[maxRun];
+        float* newPositions = newStorage;
         float highest = 1.0f, lowest = maxPosition;
         bool steady = true;
+        bool sharedKnown = false, shared = true;
 
         // At rest (depth on its target, no chorus, smoother at zero) every position is the
         // delay itself and the smoother stays at zero: only the fade phase and heads move.
         bool resting = modDepth.current == modDepth.target && smoothedPosition == 0.0 && previousPositionInput == 0.0
                        && std::min (twice, base + 0.0f * std::min (modDepth.current, base)) - current == 0.0f;
-        for (int i = 0; i < n && resting; ++i)
-            resting = chorus[i] == 0.0f;
+        {
+            int i = 0;
+            for (; i + 4 <= n && resting; i += 4)
+                resting = _mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (chorus + i), _mm_setzero_ps())) == 0;
+            for (; i < n && resting; ++i)
+                resting = chorus[i] == 0.0f;
+        }
 
         if (resting)
         {
             const float y = static_cast<float> (smoothedPosition);
             const float firstPrevious = previousHead, firstNew = newHead;
+            // Until the fade turns, only the phase moves and both positions hold.
+            int turn = 0;
+            for (; turn < n; ++turn)
+            {
+                const float phase = xfadePhase + xfadeIncrement;
+                if (phase >= 1.0f)
+                    break;
+                xfadePhase = phase;
+                phases[turn] = phase;
+            }
+            const float heldPrevious = std::clamp (firstPrevious + y, 1.0f, maxPosition);
+            const float heldNew = std::clamp (firstNew + y, 1.0f, maxPosition);
+            std::fill (previousPositions, previousPositions + turn, heldPrevious);
+            std::fill (newStorage, newStorage + turn, heldNew);
+
             bool moved = false;
-            for (int i = 0; i < n; ++i)
+            for (int i = turn; i < n; ++i)
             {
                 xfadePhase += xfadeIncrement;
                 if (xfadePhase >= 1.0f)
@@ -284,6 +309,77 @@ private:
                     steady = steady && pa == previousPositions[0] && pb == pa;
                 }
             }
+        }
+        else if (headsTogether (current, maxPosition))
+        {
+            // Both heads on the delay itself and the depth on its target: the heads stay
+            // together through any fade turn in this run, so one position serves both, and
+            // the depth ramp is a fixed point of its step.
+            newPositions = previousPositions;
+            modDepth.next();
+            const float depthTerm = std::min (modDepth.current, base);
+            const float head = previousHead;
+
+            // Smoother inputs four at a time, then the smoother and the fade phase in order.
+            using namespace delaylanes;
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 position = _mm_min_ps (_mm_add_ps (_mm_set1_ps (base), _mm_mul_ps (_mm_loadu_ps (chorus + i), _mm_set1_ps (depthTerm))),
+                                                    _mm_set1_ps (twice));
+                _mm_storeu_ps (previousPositions + i, _mm_sub_ps (position, _mm_set1_ps (current)));
+            }
+            for (; i < n; ++i)
+                previousPositions[i] = std::min (twice, base + chorus[i] * depthTerm) - current;
+
+            for (i = 0; i < n; ++i)
+            {
+                xfadePhase += xfadeIncrement;
+                if (xfadePhase >= 1.0f)
+                {
+                    xfadePhase -= 1.0f;
+                    const float length = std::clamp (grainSpan (0.0f), 1.0f, maxPosition);
+                    xfadeIncrement = 1.0f / length;
+                    previousHead = newHead;
+                    newHead = std::clamp (current, 1.0f, maxPosition);
+                }
+                phases[i] = xfadePhase;
+                previousPositions[i] = smoothPosition (previousPositions[i]);
+            }
+
+            // Positions, their range, and whether they hold still or hold any NaN.
+            const __m128 one = _mm_set1_ps (1.0f), top = _mm_set1_ps (maxPosition);
+            const __m128 first = _mm_set1_ps (std::clamp (head + previousPositions[0], 1.0f, maxPosition));
+            __m128 high = one, low = top, still = _mm_cmpeq_ps (one, one), numbers = still;
+            for (i = 0; i + 4 <= n; i += 4)
+            {
+                const __m128 pa = clampLanes (_mm_add_ps (_mm_set1_ps (head), _mm_loadu_ps (previousPositions + i)), one, top);
+                _mm_storeu_ps (previousPositions + i, pa);
+                high = _mm_or_ps (_mm_and_ps (_mm_cmplt_ps (high, pa), pa), _mm_andnot_ps (_mm_cmplt_ps (high, pa), high));
+                low = _mm_or_ps (_mm_and_ps (_mm_cmplt_ps (pa, low), pa), _mm_andnot_ps (_mm_cmplt_ps (pa, low), low));
+                still = _mm_and_ps (still, _mm_cmpeq_ps (pa, first));
+                numbers = _mm_and_ps (numbers, _mm_cmpeq_ps (pa, pa));
+            }
+            alignas (16) float highs[4], lows[4];
+            _mm_store_ps (highs, high);
+            _mm_store_ps (lows, low);
+            for (int j = 0; j < 4; ++j)
+            {
+                highest = std::max (highest, highs[j]);
+                lowest = std::min (lowest, lows[j]);
+            }
+            steady = _mm_movemask_ps (still) == 15;
+            shared = _mm_movemask_ps (numbers) == 15;
+            for (; i < n; ++i)
+            {
+                const float pa = std::clamp (head + previousPositions[i], 1.0f, maxPosition);
+                previousPositions[i] = pa;
+                highest = std::max (highest, pa);
+                lowest = std::min (lowest, pa);
+                steady = steady && pa == previousPositions[0];
+                shared = shared && pa == pa;
+            }
+            sharedKnown = true;
         }
         else for (int i = 0; i < n; ++i)
         {
@@ -377,8 +473,7 @@ private:
             const int k = static_cast<int> (p) - 1;
             const InterpolationWeights& w = weightCache.get (p - static_cast<float> (k + 1));
             const float w0 = w.w[0], w1 = w.w[1], w2 = w.w[2], w3 = w.w[3], inverseSum = w.inverseSum;
-            for (int i = 0; i < n; ++i)
-            {
+            const auto step = [&] (int i) {
                 index = (index - 1) & mask;
                 ring[index] = input[i];
                 float sum = 0.0f;
@@ -388,13 +483,39 @@ private:
                 sum += ring[(index + k + 3) & mask] * w3;
                 const float value = sum * inverseSum;
                 output[i] = phases[i] * value + (1.0f - phases[i]) * value;
+            };
+
+            int i = 0;
+            if (k + 1 <= mask - 5) // the farthest tap of a group stays clear of the group's later writes
+            {
+                using namespace delaylanes;
+                const __m128 v0 = _mm_set1_ps (w0), v1 = _mm_set1_ps (w1), v2 = _mm_set1_ps (w2), v3 = _mm_set1_ps (w3);
+                const __m128 vInverse = _mm_set1_ps (inverseSum);
+                for (; i + 4 <= n; i += 4)
+                {
+                    // Tap j of the group's four samples, fourth sample first.
+                    const int start = (index - 4 + k) & mask;
+                    if (index < 4 || start > mask - 6)
+                    {
+                        for (int j = 0; j < 4; ++j)
+                            step (i + j);
+                        continue;
+                    }
+                    _mm_storeu_ps (ring + index - 4, reverse (_mm_loadu_ps (input + i)));
+                    const float* taps = ring + start;
+                    const __m128 value = weightedSum (_mm_loadu_ps (taps), _mm_loadu_ps (taps + 1), _mm_loadu_ps (taps + 2),
+                                                      _mm_loadu_ps (taps + 3), v0, v1, v2, v3, vInverse);
+                    _mm_storeu_ps (output + i, reverse (crossfade (reverse (_mm_loadu_ps (phases + i)), value, value)));
+                    index -= 4;
+                }
             }
+            for (; i < n; ++i)
+                step (i);
             line.finishRun (index, n);
             return;
         }
 
-        bool shared = true;
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n && ! sharedKnown; ++i)
             shared = shared && previousPositions[i] == newPositions[i];
 
         if (shared)
@@ -410,8 +531,7 @@ private:
                 fractions[i] = previousPositions[i] - static_cast<float> (k);
             }
             interpolationWeightsRun (fractions, n, w0, w1, w2, w3, inverseSums);
-            for (int i = 0; i < n; ++i)
-            {
+            const auto step = [&] (int i) {
                 index = (index - 1) & mask;
                 ring[index] = input[i];
                 const int k = index + taps[i];
@@ -422,7 +542,38 @@ private:
                 sum += ring[(k + 3) & mask] * w3[i];
                 const float value = sum * inverseSums[i];
                 output[i] = phases[i] * value + (1.0f - phases[i]) * value;
+            };
+
+            int i = 0;
+            if (static_cast<int> (highest) <= mask - 5) // the farthest tap of a group stays clear of its later writes
+            {
+                using namespace delaylanes;
+                for (; i + 4 <= n; i += 4)
+                {
+                    if (index >= 4)
+                        _mm_storeu_ps (ring + index - 4, reverse (_mm_loadu_ps (input + i)));
+                    else
+                        for (int m = 0; m < 4; ++m)
+                            ring[(index - 1 - m) & mask] = input[i + m];
+
+                    // Sample m's four taps in register m, then one register per tap.
+                    __m128 rows[4];
+                    for (int m = 0; m < 4; ++m)
+                    {
+                        const int start = (index - 1 - m + taps[i + m]) & mask;
+                        rows[m] = start <= mask - 3 ? _mm_loadu_ps (ring + start)
+                                                    : _mm_setr_ps (ring[start], ring[(start + 1) & mask],
+                                                                   ring[(start + 2) & mask], ring[(start + 3) & mask]);
+                    }
+                    transpose (rows[0], rows[1], rows[2], rows[3]);
+                    const __m128 value = weightedSum (rows[0], rows[1], rows[2], rows[3], _mm_loadu_ps (w0 + i), _mm_loadu_ps (w1 + i),
+                                                      _mm_loadu_ps (w2 + i), _mm_loadu_ps (w3 + i), _mm_loadu_ps (inverseSums + i));
+                    _mm_storeu_ps (output + i, crossfade (_mm_loadu_ps (phases + i), value, value));
+                    index = (index - 4) & mask;
+                }
             }
+            for (; i < n; ++i)
+                step (i);
             line.finishRun (index, n);
             return;
         }
@@ -459,6 +610,24 @@ private:
             output[i] = phases[i] * next + (1.0f - phases[i]) * previous;
         }
         line.finishRun (index, n);
+    }
+
+    // True when a run can take one position for both heads: both sit on the delay (so a fade
+    // turn leaves them there) and the depth ramp has reached a value its step keeps exactly.
+    bool headsTogether (float current, float maxPosition) const noexcept
+    {
+        const float head = std::clamp (current, 1.0f, maxPosition);
+        LinearRamp probe = modDepth;
+        const float once = probe.next();
+        return previousHead == head && newHead == head && std::bit_cast<std::uint32_t> (probe.next()) == std::bit_cast<std::uint32_t> (once);
+    }
+
+    // std::clamp (v, lo, hi) per lane, NaN passing through as it does there.
+    static __m128 clampLanes (__m128 v, __m128 lo, __m128 hi) noexcept
+    {
+        const __m128 below = _mm_cmplt_ps (v, lo), above = _mm_cmplt_ps (hi, v);
+        const __m128 inner = _mm_or_ps (_mm_and_ps (above, hi), _mm_andnot_ps (above, v));
+        return _mm_or_ps (_mm_and_ps (below, lo), _mm_andnot_ps (below, inner));
     }
 
     // y = B (x + x1) - A y1 with A = 2B - 1, written as y1 + B (x + x1 - 2 y1) and kept in

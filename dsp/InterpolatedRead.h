@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DelayLanes.h"
 #include "dsp/FastSin.h"
 #include "dsp/GuardedDelayLine.h"
 
@@ -75,52 +76,59 @@ struct InterpolationWeightCache
 };
 
 // Weights for a run of fractions, one array per tap: the values InterpolationWeights (f[i])
-// gives, with the same operations, in one loop over the run without the cache's compare and
-// copy; the rare tap that sits on a sample is redone alone.
+// gives, with the same operations, four fractions per register without the cache's compare
+// and copy; the rare tap that sits on a sample is redone alone.
 inline void interpolationWeightsRun (const float* f, int n, float* w0, float* w1, float* w2, float* w3,
                                      float* inverseSum) noexcept
 {
-    constexpr float pi = InterpolationWeights::pi;
-    constexpr float centre = 1.0e-4f / pi;
+    constexpr float centre = 1.0e-4f / InterpolationWeights::pi;
     int anyOnSample = 0;
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
     {
-        const float x = f[i];
-        const float s = fastSin (pi * x);
-        const float halfSin = fastSin (0.5f * pi * x);
-        const float halfCos = fastCos (0.5f * pi * x);
-        const float t0 = x + 1.0f, t1 = x, t2 = x - 1.0f, t3 = x - 2.0f;
-        const float n0 = -s * (0.5f - 0.5f * halfSin);
-        const float n1 = s * (0.5f + 0.5f * halfCos);
-        const float n2 = -s * (0.5f + 0.5f * halfSin);
-        const float n3 = s * (0.5f - 0.5f * halfCos);
-        anyOnSample |= static_cast<int> (std::abs (t1) <= centre) | static_cast<int> (std::abs (t2) <= centre);
-
-        const float p01 = t0 * t1, p23 = t2 * t3;
-        const float r = 1.0f / (pi * p01 * p23);
-        const float a = n0 * t1 * p23 * r;
-        const float b = n1 * t0 * p23 * r;
-        const float c = n2 * t3 * p01 * r;
-        const float d = n3 * t2 * p01 * r;
-        w0[i] = a;
-        w1[i] = b;
-        w2[i] = c;
-        w3[i] = d;
-        inverseSum[i] = 1.0f / (a + b + c + d);
+        __m128 a, b, c, d, inverse;
+        anyOnSample |= delaylanes::interpolationWeights (_mm_loadu_ps (f + i), a, b, c, d, inverse);
+        _mm_storeu_ps (w0 + i, a);
+        _mm_storeu_ps (w1 + i, b);
+        _mm_storeu_ps (w2 + i, c);
+        _mm_storeu_ps (w3 + i, d);
+        _mm_storeu_ps (inverseSum + i, inverse);
+    }
+    if (i < n)
+    {
+        // The last one to three fractions, padded with a harmless 0.5.
+        alignas (16) float x[4] = { 0.5f, 0.5f, 0.5f, 0.5f }, a[4], b[4], c[4], d[4], inverse[4];
+        for (int j = i; j < n; ++j)
+            x[j - i] = f[j];
+        __m128 va, vb, vc, vd, vi;
+        anyOnSample |= delaylanes::interpolationWeights (_mm_load_ps (x), va, vb, vc, vd, vi);
+        _mm_store_ps (a, va);
+        _mm_store_ps (b, vb);
+        _mm_store_ps (c, vc);
+        _mm_store_ps (d, vd);
+        _mm_store_ps (inverse, vi);
+        for (int j = i; j < n; ++j)
+        {
+            w0[j] = a[j - i];
+            w1[j] = b[j - i];
+            w2[j] = c[j - i];
+            w3[j] = d[j - i];
+            inverseSum[j] = inverse[j - i];
+        }
     }
 
     if (anyOnSample != 0)
     {
-        for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
         {
-            if (std::abs (f[i]) <= centre || std::abs (f[i] - 1.0f) <= centre)
+            if (std::abs (f[j]) <= centre || std::abs (f[j] - 1.0f) <= centre)
             {
-                const InterpolationWeights w (f[i]);
-                w0[i] = w.w[0];
-                w1[i] = w.w[1];
-                w2[i] = w.w[2];
-                w3[i] = w.w[3];
-                inverseSum[i] = w.inverseSum;
+                const InterpolationWeights w (f[j]);
+                w0[j] = w.w[0];
+                w1[j] = w.w[1];
+                w2[j] = w.w[2];
+                w3[j] = w.w[3];
+                inverseSum[j] = w.inverseSum;
             }
         }
     }

@@ -4,7 +4,9 @@
 #include "dsp/ModuleDSPBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace vlx
 {
@@ -90,6 +92,41 @@ public:
         const float w = pf < pulseWidth ? pf * inversePulseWidth
                                         : (pulseWidth - pf) * inverseFallWidth + 1.0f;
         return (polarity + (1.0f - polarity) * w) * std::clamp (level, 0.0f, 1.0f);
+    }
+
+    // n samples of nextTriangle with the same arithmetic. Once the offset, level and polarity
+    // ramps rest on values their steps keep bit for bit, and no sync waits, only the phase
+    // moves, and the rest is held outside the loop.
+    void nextTriangleRun (float* out, int n) noexcept
+    {
+        const auto holds = [] (float stepped, float value) {
+            return std::bit_cast<std::uint32_t> (stepped) == std::bit_cast<std::uint32_t> (value);
+        };
+        const bool resting = syncInput < 0.5f && holds (moveTowards (phaseOffset, phaseOffsetTarget, rampStep), phaseOffset)
+                             && holds (level + (levelTarget - level) * levelCoefficient, level)
+                             && holds (moveTowards (polarity, polarityTarget, rampStep), polarity);
+        if (! resting)
+        {
+            for (int i = 0; i < n; ++i)
+                out[i] = nextTriangle();
+            return;
+        }
+
+        const auto step = static_cast<double> (increment), offset = static_cast<double> (phaseOffset);
+        const float gain = std::clamp (level, 0.0f, 1.0f), rest = 1.0f - polarity;
+        for (int i = 0; i < n; ++i)
+        {
+            phase += step;
+            if (phase > 1.0)
+                phase -= 1.0;
+            double p = phase + offset;
+            if (p > 1.0)
+                p -= 1.0;
+            const auto pf = static_cast<float> (p);
+            const float w = pf < pulseWidth ? pf * inversePulseWidth : (pulseWidth - pf) * inverseFallWidth + 1.0f;
+            out[i] = (polarity + rest * w) * gain;
+        }
+        syncInput = 0.0f;
     }
 
 private:

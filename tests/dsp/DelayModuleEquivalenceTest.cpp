@@ -3,11 +3,16 @@
 // samples bit for bit.
 #include "reference/DelayModuleReference.h"
 
+#include "dsp/DelayLanes.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 TEST (DelayModuleEquivalence, EveryReadModeMatchesTheReferenceExactly)
@@ -168,5 +173,236 @@ TEST (DelayModuleEquivalence, WeightsOfARunMatchOneSetAtATime)
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ (run[j], single.w[(size_t) j]) << "fraction " << fractions[(size_t) i] << ", tap " << j;
         EXPECT_EQ (inverseSum[(size_t) i], single.inverseSum) << "fraction " << fractions[(size_t) i];
+    }
+}
+
+// At 1 kHz the ring holds 32768 samples, so long runs wrap its index many times and the
+// longest times and deepest modulation put taps at its far end, where a group of samples
+// could read what the group itself writes later. Non-finite input bursts must travel the
+// line as the reference carries them: samples are compared bit for bit, any NaN matching
+// any other (its sign bit depends on operand order and carries no sound).
+TEST (DelayModuleEquivalence, RunFormMatchesTheReferenceAcrossTheRingEnd)
+{
+    struct Case
+    {
+        const char* name;
+        float delayMs, modulationMs, chorusHz;
+    };
+    const Case cases[] = {
+        { "steady, mid ring", 20000.37f, 0.0f, 0.0f },
+        { "steady, seven short of the end", 32761.5f, 0.0f, 0.0f },
+        { "steady, six short of the end", 32762.5f, 0.0f, 0.0f },
+        { "steady, five short of the end", 32763.25f, 0.0f, 0.0f },
+        { "steady, clamped to the end", 40000.0f, 0.0f, 0.0f },
+        { "modulated, mid ring", 20000.0f, 900.0f, 0.9f },
+        { "modulated into the end", 32600.0f, 300.0f, 1.3f },
+        { "modulated, short", 3.0f, 2.0f, 5.0f },
+    };
+    constexpr double sr = 1000.0;
+    constexpr int length = 100000;
+
+    const auto same = [] (float a, float b) {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return x == y || (std::isnan (a) && std::isnan (b));
+    };
+
+    for (const int blockSize : { 1, 7, 32, 128, 512 })
+    {
+        for (const auto& c : cases)
+        {
+            vlx::DelayModuleDSP<1> optimised (sr);
+            reference::DelayModuleDSP<1> slow (sr);
+            const auto configure = [&] (auto& m) {
+                m.setDelayType (5.0f);
+                m.setGrainSize (100.0f);
+                m.setModAmount (c.modulationMs);
+                m.setSlewRate (0.0f);
+                m.setDelayAmount (c.delayMs);
+                m.snapDelay();
+            };
+            configure (optimised);
+            configure (slow);
+
+            juce::Random random (41);
+            std::vector<float> input (length), chorus (length), fast (length);
+            for (int i = 0; i < length; ++i)
+            {
+                input[(size_t) i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+                chorus[(size_t) i] = c.chorusHz > 0.0f ? std::sin (6.2831853f * c.chorusHz * (float) i / (float) sr) : 0.0f;
+            }
+            input[50001] = std::numeric_limits<float>::quiet_NaN();
+            input[50002] = std::numeric_limits<float>::infinity();
+            input[50003] = -std::numeric_limits<float>::infinity();
+
+            int mismatches = 0, firstMismatch = -1;
+            for (int start = 0; start < length; start += blockSize)
+            {
+                const int n = std::min (blockSize, length - start);
+                optimised.processRun (input.data() + start, chorus.data() + start, fast.data() + start, n);
+                for (int i = start; i < start + n; ++i)
+                {
+                    const float b = slow.processSample (input[(size_t) i], chorus[(size_t) i]);
+                    if (! same (fast[(size_t) i], b))
+                    {
+                        firstMismatch = firstMismatch < 0 ? i : firstMismatch;
+                        ++mismatches;
+                    }
+                }
+            }
+            EXPECT_EQ (mismatches, 0) << c.name << ", block " << blockSize << ", first at sample " << firstMismatch;
+        }
+    }
+}
+
+// The four-lane table sine against the scalar one over every kind of argument: the rounding
+// at halves, signed zeros, the range guard's edge, infinities, NaN and random bit patterns.
+TEST (DelayModuleEquivalence, LaneSineMatchesTheScalarSineForAnyArgument)
+{
+    const auto bitsOf = [] (float x) {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    };
+    std::vector<float> arguments { 0.0f, -0.0f, 0.5f / 10430.378f, -0.5f / 10430.378f, 1.5707963f, -3.14159265f,
+                                   1.9e9f / 10430.378f, 2.0e9f / 10430.378f, -2.1e9f / 10430.378f, 1.0e30f, -1.0e-40f,
+                                   std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                   std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min() };
+    for (int i = -40000; i <= 40000; ++i)
+        arguments.push_back ((float) i * 2.0e-4f);
+    std::uint32_t state = 12345u; // fixed xorshift seed: any bit pattern, NaNs included
+    for (int i = 0; i < 100000; ++i)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        float x;
+        std::memcpy (&x, &state, sizeof x);
+        arguments.push_back (x);
+    }
+    while (arguments.size() % 4 != 0)
+        arguments.push_back (0.25f);
+
+    int mismatches = 0;
+    for (size_t i = 0; i < arguments.size(); i += 4)
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, vlx::delaylanes::fastSin (_mm_loadu_ps (arguments.data() + i)));
+        for (size_t j = 0; j < 4; ++j)
+        {
+            const float x = arguments[i + j];
+            if (bitsOf (lanes[j]) != bitsOf (vlx::fastSin (x)))
+                ADD_FAILURE() << "argument " << x << " (bits " << bitsOf (x) << ")" << (++mismatches > 10 ? ", stopping" : "");
+            if (mismatches > 10)
+                return;
+        }
+    }
+}
+
+// The run form of the weights over the whole fraction range [0, 1), every 64th float.
+TEST (DelayModuleEquivalence, WeightsOfARunMatchOneSetAtATimeOverTheWholeFractionRange)
+{
+    constexpr int chunk = 128;
+    std::vector<float> fractions;
+    for (std::uint32_t bits = 0; bits < 0x3f800000u; bits += 64)
+    {
+        float f;
+        std::memcpy (&f, &bits, sizeof f);
+        fractions.push_back (f);
+    }
+    fractions.push_back (std::nextafter (1.0f, 0.0f));
+
+    int mismatches = 0;
+    float w0[chunk], w1[chunk], w2[chunk], w3[chunk], inverseSum[chunk];
+    for (size_t start = 0; start < fractions.size() && mismatches <= 10; start += chunk)
+    {
+        const int n = (int) std::min<size_t> (chunk, fractions.size() - start);
+        vlx::interpolationWeightsRun (fractions.data() + start, n, w0, w1, w2, w3, inverseSum);
+        for (int i = 0; i < n; ++i)
+        {
+            const float f = fractions[start + (size_t) i];
+            const vlx::InterpolationWeights single (f);
+            const bool same = w0[i] == single.w[0] && w1[i] == single.w[1] && w2[i] == single.w[2] && w3[i] == single.w[3]
+                              && inverseSum[i] == single.inverseSum;
+            if (! same && ++mismatches <= 10)
+                ADD_FAILURE() << "fraction " << f;
+        }
+    }
+}
+
+// Runs without modulation (only the fade phase moves) against the reference: fade lengths
+// of a power of two samples make the phase land on 1 exactly, time jumps keep the two heads
+// apart for a whole fade, and lone modulated samples, placed at every offset within a group
+// of four, interrupt long stretches of rest.
+TEST (DelayModuleEquivalence, ResumingRestMatchesTheReferenceThroughExactFadeTurnsAndLoneModulation)
+{
+    struct Case
+    {
+        const char* name;
+        float grainMs, modulationMs;
+        bool blips;
+    };
+    const Case cases[] = {
+        { "fade of 64 samples, jumps", 64.0f, 0.0f, false },
+        { "fade of 128 samples, jumps, blips", 128.0f, 20.0f, true },
+        { "fade of 100 samples, jumps, blips", 100.0f, 20.0f, true },
+    };
+    constexpr double sr = 1000.0;
+    constexpr int length = 160000;
+    const float times[] = { 250.0f, 250.0f, 1000.0f, 37.5f, 4000.0f };
+
+    for (const int blockSize : { 1, 7, 32, 128, 512 })
+    {
+        for (const auto& c : cases)
+        {
+            vlx::DelayModuleDSP<1> optimised (sr);
+            reference::DelayModuleDSP<1> slow (sr);
+            const auto configure = [&] (auto& m, float ms) {
+                m.setDelayType (5.0f);
+                m.setGrainSize (c.grainMs);
+                m.setModAmount (c.modulationMs);
+                m.setSlewRate (0.0f);
+                m.setDelayAmount (ms);
+            };
+            configure (optimised, times[0]);
+            configure (slow, times[0]);
+            optimised.snapDelay();
+            slow.snapDelay();
+            optimised.snapModDepth();
+            slow.snapModDepth();
+
+            // The smoother rests again about 25000 samples after a blip at this rate.
+            juce::Random random (57);
+            std::vector<float> input (length), chorus (length, 0.0f), fast (length);
+            for (int i = 0; i < length; ++i)
+                input[(size_t) i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+            if (c.blips)
+                for (const int at : { 40001, 80002, 80003, 120003 })
+                    chorus[(size_t) at] = 0.5f;
+
+            int mismatches = 0, firstMismatch = -1, nextJump = 9001, jumps = 0;
+            for (int start = 0; start < length; start += blockSize)
+            {
+                const int n = std::min (blockSize, length - start);
+                if (start >= nextJump)
+                {
+                    nextJump += 9001;
+                    const float ms = times[++jumps % 5];
+                    configure (optimised, ms);
+                    configure (slow, ms);
+                }
+                optimised.processRun (input.data() + start, chorus.data() + start, fast.data() + start, n);
+                for (int i = start; i < start + n; ++i)
+                {
+                    if (fast[(size_t) i] != slow.processSample (input[(size_t) i], chorus[(size_t) i]))
+                    {
+                        firstMismatch = firstMismatch < 0 ? i : firstMismatch;
+                        ++mismatches;
+                    }
+                }
+            }
+            EXPECT_EQ (mismatches, 0) << c.name << ", block " << blockSize << ", first at sample " << firstMismatch;
+        }
     }
 }

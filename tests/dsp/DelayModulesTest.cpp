@@ -9,6 +9,7 @@
 
 #include <Eigen/Core>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -452,4 +453,49 @@ TEST (LFOModule, BipolarTriangleAfterTheSixMillisecondPolarityRamp)
     for (std::size_t i = 961; i < 2400; ++i)
         crossings += (out[i - 1] < 0.0f) != (out[i] < 0.0f) ? 1 : 0;
     EXPECT_EQ (crossings, 6) << "three periods of 480 samples";
+}
+
+// The run form of the triangle against single samples while every setting moves between
+// runs: polarity and level ramps under way or at rest, a sync, pulse width and frequency
+// changes, and run lengths from 1 up.
+TEST (LFOModule, TriangleRunMatchesSampleBySampleWhileSettingsMove)
+{
+    const double sr = 48000.0;
+    vlx::LFOModuleDSP<1> single (sr), run (sr);
+    for (auto* lfo : { &single, &run })
+    {
+        lfo->setPolarity (1.0f);
+        lfo->setPhase (0.3);
+    }
+
+    // Each round of seven edits starts with a long run, so the ramps come to rest before
+    // the sync that follows.
+    const int lengths[] = { 6000, 7, 128, 3, 128, 64, 1 };
+    std::vector<float> got (6000);
+    int mismatches = 0;
+    for (int edit = 0; edit < 70; ++edit)
+    {
+        for (auto* lfo : { &single, &run })
+        {
+            switch (edit % 7)
+            {
+                case 1: lfo->sync(); break;
+                case 2: lfo->setOutputLevel (edit % 2 == 0 ? 0.4f : 1.0f); break;
+                case 3: lfo->setFrequency (0.5f + (float) edit); break;
+                case 4: lfo->setPolarity (edit % 3 == 0 ? 0.0f : 1.0f); break;
+                case 5: lfo->setPulseWidth (0.2f + 0.01f * (float) edit); break;
+                default: break;
+            }
+        }
+        const int n = lengths[edit % 7];
+        run.nextTriangleRun (got.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = single.nextTriangle();
+            if (std::memcmp (&x, &got[(size_t) i], sizeof x) != 0)
+                ++mismatches;
+        }
+        EXPECT_EQ (run.getPhase(), single.getPhase()) << "after edit " << edit;
+    }
+    EXPECT_EQ (mismatches, 0);
 }

@@ -6,6 +6,8 @@
 #include "support/NoAllocationScope.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -550,4 +552,82 @@ TEST (DelayEffect, EchoTimeThroughTheGraphForEveryHostBlockPattern)
             EXPECT_NEAR (buffer.right[static_cast<std::size_t> (preRoll + expected)], -1.0f, 1.0e-5f) << pattern.name;
             graph.release();
         }
+}
+
+// Fingerprints (64-bit FNV-1a of every output bit) of the stereo echo over four seconds of
+// different noise per channel with non-finite bursts, per behaviour and host block size,
+// with the time, modulation and spray moved along the way. The values were recorded from the
+// plain per-sample form of the echo; the stereo runs must reproduce it bit for bit. After a
+// deliberate change of sound, the failure messages give the new values to paste in.
+TEST (DelayEffect, OutputKeepsItsRecordedFingerprintPerBehaviourAndBlockSize)
+{
+    struct Case
+    {
+        Behaviour behaviour;
+        int blockSize;
+        std::uint64_t fingerprint;
+    };
+    const Case cases[] = {
+        { Behaviour::standard, 1, 0x8752f1dda8b97163ull },   { Behaviour::standard, 32, 0x80310f1230ecfdf1ull },
+        { Behaviour::standard, 512, 0x508c535d06c04737ull }, { Behaviour::pingPong, 128, 0xdb3b9fb225c63babull },
+        { Behaviour::pitchWarp, 32, 0x131475a72af7bd81ull }, { Behaviour::granular, 512, 0xe1640a40ed0d21b1ull },
+    };
+    constexpr float sr = 48000.0f;
+    constexpr int length = 4 * 48000;
+
+    std::vector<Frame> in (length), out (length);
+    std::uint32_t state = 99u; // fixed xorshift seed
+    const auto noise = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return (float) (state >> 8) / 16777216.0f - 0.5f;
+    };
+    for (auto& frame : in)
+        frame = Frame (noise(), 0.5f * noise());
+    for (int i = 60000; i < 60040; ++i)
+        in[(size_t) i] (i % 2) = i % 3 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+
+    for (const auto& c : cases)
+    {
+        const vlx::UniformRandom::ScopedSeed seed (7u); // the granular scatter's source
+        DelayAlgorithm algorithm (sr);
+        Parameters p = recordFor (c.behaviour, 300.0f);
+        p.timeMs[1] = 237.3f;
+        p.modAmount = 60.0f;
+        p.modRate = 3.0f;
+        p.grainSpray = 40.0f;
+        p.delayCallback = [] (Frame echoMs, float latencyMs) { return Frame (echoMs - latencyMs); };
+        vlx::Delay::DspMeters meters;
+
+        std::uint64_t hash = 1469598103934665603ull;
+        for (int start = 0; start < length; start += c.blockSize)
+        {
+            const int n = std::min (c.blockSize, length - start);
+            if (start >= 90000 && start - c.blockSize < 90000)
+            {
+                p.timeMs[0] = 120.7f;
+                p.modAmount = 0.0f;
+            }
+            if (start >= 130000 && start - c.blockSize < 130000)
+            {
+                p.modAmount = 90.0f;
+                p.grainSpray = 10.0f;
+            }
+            const Frame* ins[] = { in.data() + start };
+            Frame* outs[] = { out.data() + start };
+            algorithm.process (p, meters, n, ins, outs, nullptr, start == 0);
+        }
+        for (const auto& frame : out)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                std::uint32_t bits;
+                const float x = frame (ch);
+                std::memcpy (&bits, &x, sizeof bits);
+                hash = (hash ^ bits) * 1099511628211ull;
+            }
+        }
+        EXPECT_EQ (hash, c.fingerprint) << nameOf (c.behaviour) << ", block " << c.blockSize << ": 0x" << std::hex << hash;
+    }
 }
