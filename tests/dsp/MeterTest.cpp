@@ -25,10 +25,12 @@ constexpr float floorDb = -144.0f;
 // INPUT -> peak meter -> RMS meter -> OUTPUT, as the processor chains its meters.
 struct MeterChain
 {
-    explicit MeterChain (float sampleRate, bool monoBus = false)
+    explicit MeterChain (float sampleRate, bool monoBus = false, PeakMeter::ChannelMap map = {})
     {
         if (monoBus)
             peak.channelMap = rms.channelMap = [] (const Graph::Frame& f) { return Graph::Frame (f.sum(), f.sum()); };
+        if (map)
+            peak.channelMap = rms.channelMap = map;
         Graph::connect (graph.mainInput, 0, peak, 0);
         Graph::connect (peak, 0, rms, 0);
         Graph::connect (rms, 0, graph.outputNode, 0);
@@ -235,6 +237,29 @@ TEST (Meters, MonoBusShowsTheSumOnBothChannels)
     const auto left = chain.run (constant (4800, 0.2f, 0.05f), 48000, 128, chain.peak, 0);
     EXPECT_NEAR (left.back(), 20.0f * std::log10 (0.25f), 1.0e-3f);
     EXPECT_EQ (chain.peak.getDisplayChannel (0, 0, 1)->getLatest(), chain.peak.getDisplayChannel (0, 0, 0)->getLatest());
+}
+
+// The owner's flag map, applied inline, reads exactly as the same map called through the
+// function: the sum while the flag is set, the identity (the default map) while it is not.
+TEST (Meters, FlagMapReadsAsTheMapItStandsFor)
+{
+    const auto signal = [] { auto s = sine (9600, 440.0, 48000.0); for (auto& r : s.right) r *= 0.3f; return s; };
+    const auto readings = [&] (PeakMeter::ChannelMap map, vlx::AudioMeter<float, 2, 1>& (*meter) (MeterChain&), int channel) {
+        MeterChain chain (48000.0f, false, std::move (map));
+        return chain.run (signal(), 48000, 100, meter (chain), channel);
+    };
+    const auto peakOf = [] (MeterChain& c) -> vlx::AudioMeter<float, 2, 1>& { return c.peak; };
+    const auto rmsOf = [] (MeterChain& c) -> vlx::AudioMeter<float, 2, 1>& { return c.rms; };
+
+    bool sum = true, keep = false;
+    const PeakMeter::ChannelMap called = [] (const Graph::Frame& f) { return Graph::Frame (f.sum(), f.sum()); };
+    for (auto* meter : { +peakOf, +rmsOf })
+        for (const int channel : { 0, 1 })
+        {
+            EXPECT_EQ (readings (PeakMeter::SumChannelsWhen { &sum }, meter, channel), readings (called, meter, channel)) << channel;
+            EXPECT_EQ (readings (PeakMeter::SumChannelsWhen { &keep }, meter, channel), readings ({}, meter, channel)) << channel;
+            EXPECT_NE (readings (PeakMeter::SumChannelsWhen { &keep }, meter, channel), readings (called, meter, channel)) << channel;
+        }
 }
 
 TEST (Meters, RateChangeWithoutPrepareKeepsTheDetector)
