@@ -4,6 +4,7 @@
 #include "GraphHarness.h"
 #include "support/NoAllocationScope.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -260,6 +261,38 @@ TEST (Meters, FlagMapReadsAsTheMapItStandsFor)
             EXPECT_EQ (readings (PeakMeter::SumChannelsWhen { &keep }, meter, channel), readings ({}, meter, channel)) << channel;
             EXPECT_NE (readings (PeakMeter::SumChannelsWhen { &keep }, meter, channel), readings (called, meter, channel)) << channel;
         }
+}
+
+// The detectors step both channels in SSE2 lanes: against the per-channel steps they stand
+// for, bit for bit, over levels from silence to huge and non-finite, in either channel.
+TEST (Meters, DetectorStepsMatchThePerChannelSteps)
+{
+    using Frame = Graph::Frame;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = { 0.0f, -0.0f, 1.0e-30f, 0.25f, -0.7f, 1.0f, 3.0e19f, -inf, inf, nan };
+    vlx::AudioMeter<float, 2, 1>::DetectorState lanes, plain;
+    lanes.coefficients = plain.coefficients = { 0.25f, 0.5f, 0.999f, 0.9f };
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
+    int mismatches = 0;
+    for (const float left : values)
+        for (const float right : values)
+        {
+            const Frame x (left, right);
+            vlx::RmsMeter::Kind::advance (lanes, x);
+            vlx::PeakMeter::Kind::advance (lanes, x);
+            for (int c = 0; c < 2; ++c)
+            {
+                const float square = x (c) * x (c);
+                const float k = plain.meanSquare (c) < square ? plain.coefficients[(size_t) c] : plain.coefficients[(size_t) c + 2];
+                plain.meanSquare (c) = (plain.meanSquare (c) - square) * k + square;
+                plain.peak (c) = std::max (x (c), plain.peak (c) * plain.coefficients[(size_t) c + 2]);
+                mismatches += same (lanes.meanSquare (c), plain.meanSquare (c)) && same (lanes.peak (c), plain.peak (c)) ? 0 : 1;
+            }
+            // Back to finite states now and then, so later rows do not all start from NaN.
+            if (! lanes.meanSquare.isFinite().all() || ! lanes.peak.isFinite().all())
+                lanes.meanSquare = plain.meanSquare = lanes.peak = plain.peak = Frame (0.5f, 0.125f);
+        }
+    EXPECT_EQ (mismatches, 0);
 }
 
 TEST (Meters, RateChangeWithoutPrepareKeepsTheDetector)
