@@ -12,7 +12,8 @@ AudioMeter<T, Channels, Width>::Algorithm::Algorithm (float rate, DisplayChannel
     : sampleRate (rate), displays (&displayChannels), channelMap (std::move (map))
 {
     if (! channelMap)
-        channelMap = [] (const Frame& frame) { return frame; };
+        channelMap = SumChannelsWhen {};
+    inlineMap = channelMap.template target<SumChannelsWhen>();
 
     for (size_t p = 0; p < displays->size(); ++p)
     {
@@ -54,7 +55,7 @@ template <typename T, int Channels, int Width>
 AudioMeter<T, Channels, Width>::AudioMeter (const juce::String& instanceName, std::shared_ptr<ProcessorParameters> mapper,
                                             int numInputs)
     : NodeType (numInputs, 1),
-      channelMap ([] (const Frame& frame) { return frame; }),
+      channelMap (SumChannelsWhen {}),
       name (instanceName),
       parameters (std::move (mapper)),
       inputFrames (static_cast<size_t> (std::max (numInputs, 0)), nullptr)

@@ -62,6 +62,16 @@ public:
     // Ballistics lanes: attack left, attack right, release left, release right.
     using Lanes = std::array<float, 4>;
 
+    // A channel map that sums the two channels into both while `*sum` is true and is the
+    // identity otherwise; the owner keeps the flag. The algorithm recognises it and applies it
+    // inline, without a call per frame.
+    struct SumChannelsWhen
+    {
+        const bool* sum = nullptr;
+
+        Frame operator() (const Frame& frame) const { return sum != nullptr && *sum ? Frame::Constant (frame.sum()) : frame; }
+    };
+
     /** Detector state of one input port. */
     struct DetectorState
     {
@@ -102,6 +112,8 @@ public:
         float sampleRate;
         DisplayChannelPairs* displays;
         ChannelMap channelMap;
+        // Set when channelMap is a SumChannelsWhen (its flag, possibly null: the identity).
+        const SumChannelsWhen* inlineMap = nullptr;
         std::vector<std::unique_ptr<DetectorState>> detectors;
         bool coefficientsDirty = true;
     };
@@ -164,12 +176,22 @@ void AudioMeter<T, Channels, Width>::Algorithm::run (int numFrames, const Frame*
         const Frame* in = inputs[p];
         const int firstShown = pair.first->defersEveryPush() && pair.second->defersEveryPush() ? std::max (numFrames - 2, 0) : 0;
 
+        // The map of every frame: inline for a recognised one, read once per chunk (the
+        // owner changes its flag only while no audio runs).
+        const bool callMap = inlineMap == nullptr;
+        const bool sum = ! callMap && inlineMap->sum != nullptr && *inlineMap->sum;
+        const auto mapped = [&] (const Frame& x) -> Frame {
+            if (callMap)
+                return channelMap (x);
+            return sum ? Frame::Constant (x.sum()) : x;
+        };
+
         for (int i = 0; i < firstShown; ++i)
-            advance (detector, channelMap (in[i]));
+            advance (detector, mapped (in[i]));
 
         for (int i = firstShown; i < numFrames; ++i)
         {
-            advance (detector, channelMap (in[i]));
+            advance (detector, mapped (in[i]));
             const Frame value = level (detector);
             pair.first->pushDeferred (value (0));
             pair.second->pushDeferred (value (1));

@@ -55,6 +55,15 @@ public:
         const auto* in = inputs[0];
         auto* out = outputs[0];
 
+        // Entries whose glide step would leave them where they are need no steps.
+        const Matrix stepped = current + smoothing * (target - current);
+        if ((stepped.array() == current.array()).all())
+        {
+            for (int i = 0; i < numFrames; ++i)
+                out[i] = (current * in[i].matrix()).array();
+            return;
+        }
+
         for (int i = 0; i < numFrames; ++i)
         {
             current += smoothing * (target - current);

@@ -2,6 +2,7 @@
 
 #include "dsp/AudioEffect.h"
 #include "dsp/FastMath.h"
+#include "dsp/StereoLanes.h"
 
 #include <array>
 
@@ -78,7 +79,11 @@ public:
         for (size_t k = 0; k < targets.size(); ++k)
             resting = resting && (gains[k] == targets[k]).all();
 
-        for (int i = 0; i < numFrames; ++i)
+        int first = 0;
+        if (resting)
+            first = mixResting (numFrames, inputs, out, parameters.dcBlock);
+
+        for (int i = first; i < numFrames; ++i)
         {
             Frame mix = Frame::Zero();
 
@@ -120,6 +125,49 @@ public:
     float getSampleRate() const noexcept { return sampleRate; }
     float getSmoothingCoefficient() const noexcept { return smoothing; }
     float getBlockerPole() const noexcept { return blockerPole; }
+
+private:
+    // Resting gains in SSE2 lanes with the per-frame sums' operations (from zero, inputs in
+    // order): two frames per register without the DC blocker, one with it (its memory runs
+    // frame to frame). Returns the frames done.
+    int mixResting (int numFrames, const Frame* const* inputs, Frame* out, bool dcBlock) noexcept
+    {
+        static_assert (sizeof (Frame) == 2 * sizeof (float), "frames are two packed floats");
+        __m128 gainLanes[static_cast<std::size_t> (NumInputs)];
+        for (size_t k = 0; k < targets.size(); ++k)
+            gainLanes[k] = _mm_setr_ps (gains[k] (0), gains[k] (1), gains[k] (0), gains[k] (1));
+
+        if (! dcBlock)
+        {
+            int i = 0;
+            for (; i + 2 <= numFrames; i += 2)
+            {
+                __m128 mix = _mm_setzero_ps();
+                for (size_t k = 0; k < targets.size(); ++k)
+                    mix = _mm_add_ps (mix, _mm_mul_ps (_mm_loadu_ps (inputs[k][i].data()), gainLanes[k]));
+                _mm_storeu_ps (out[i].data(), mix);
+            }
+            return i;
+        }
+
+        const __m128 pole = _mm_set1_ps (blockerPole);
+        __m128 previousIn = lanes::loadPair (x1.data()), previousOut = lanes::loadPair (y1.data());
+        for (int i = 0; i < numFrames; ++i)
+        {
+            __m128 mix = _mm_setzero_ps();
+            for (size_t k = 0; k < targets.size(); ++k)
+                mix = _mm_add_ps (mix, _mm_mul_ps (lanes::loadPair (inputs[k][i].data()), gainLanes[k]));
+            const __m128 y = _mm_add_ps (_mm_sub_ps (mix, previousIn), _mm_mul_ps (pole, previousOut));
+            previousIn = mix;
+            previousOut = y;
+            lanes::storePair (out[i].data(), y);
+        }
+        lanes::storePair (x1.data(), previousIn);
+        lanes::storePair (y1.data(), previousOut);
+        return numFrames;
+    }
+
+public:
     const Frame& getGain (int input) const noexcept { return gains[static_cast<size_t> (input)]; }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AudioMeter.h"
+#include "dsp/StereoLanes.h"
 
 namespace vlx::PeakMeter
 {
@@ -19,11 +20,14 @@ struct Kind
     // Attack left, attack right (unused: the attack is instant), release left, release right.
     static constexpr std::array<float, 4> times { 0.000001f, 0.000001f, 0.3f, 0.3f };
 
+    // Both channels in SSE2 lanes: max (x, peak * release) as std::max (x, .) takes it,
+    // which is max_ps with the operands swapped (NaN included).
     template <typename State, typename Frame>
     static void advance (State& detector, const Frame& x) noexcept
     {
-        const Frame release { detector.coefficients[2], detector.coefficients[3] };
-        detector.peak = x.max (detector.peak * release);
+        static_assert (Frame::RowsAtCompileTime == 2 && sizeof (Frame) == 2 * sizeof (float), "stereo float frames");
+        const __m128 decayed = _mm_mul_ps (lanes::loadPair (detector.peak.data()), lanes::loadPair (detector.coefficients.data() + 2));
+        lanes::storePair (detector.peak.data(), _mm_max_ps (decayed, lanes::loadPair (x.data())));
     }
 
     template <typename State>

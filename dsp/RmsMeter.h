@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AudioMeter.h"
+#include "dsp/StereoLanes.h"
 
 namespace vlx::RmsMeter
 {
@@ -17,17 +18,18 @@ struct Kind
     // Attack left, attack right, release left, release right.
     static constexpr std::array<float, 4> times { 1.0f, 1.0f, 1.0f, 1.0f };
 
+    // Both channels side by side in SSE2 lanes, each with the per-channel steps: the attack
+    // coefficient where the mean square is below the new square, the release one elsewhere.
     template <typename State, typename Frame>
     static void advance (State& detector, const Frame& x) noexcept
     {
-        const Frame s = x * x;
-        for (int c = 0; c < Frame::RowsAtCompileTime; ++c)
-        {
-            // Attack lanes first, then release lanes.
-            const auto lane = static_cast<size_t> (detector.meanSquare (c) < s (c) ? c : Frame::RowsAtCompileTime + c);
-            const float coefficient = detector.coefficients[lane];
-            detector.meanSquare (c) = (detector.meanSquare (c) - s (c)) * coefficient + s (c);
-        }
+        static_assert (Frame::RowsAtCompileTime == 2 && sizeof (Frame) == 2 * sizeof (float), "stereo float frames");
+        const __m128 value = lanes::loadPair (x.data());
+        const __m128 s = _mm_mul_ps (value, value);
+        const __m128 meanSquare = lanes::loadPair (detector.meanSquare.data());
+        const __m128 coefficient = lanes::select (_mm_cmplt_ps (meanSquare, s), lanes::loadPair (detector.coefficients.data()),
+                                                  lanes::loadPair (detector.coefficients.data() + 2));
+        lanes::storePair (detector.meanSquare.data(), _mm_add_ps (_mm_mul_ps (_mm_sub_ps (meanSquare, s), coefficient), s));
     }
 
     template <typename State>

@@ -91,15 +91,11 @@ void OrbiskProcessor::prepareToPlay (double sampleRate, int)
     inputMetersSum = getTotalNumInputChannels() == 1;
     outputMetersSum = getTotalNumOutputChannels() == 1;
 
-    using Frame = PeakMeterNode::Frame;
-    const auto mapFor = [] (const bool* sum)
-    {
-        return [sum] (const Frame& frame) -> Frame { return *sum ? Frame::Constant (frame.sum()) : frame; };
-    };
-    inputPeakMeter.channelMap = mapFor (&inputMetersSum);
-    inputRmsMeter.channelMap = mapFor (&inputMetersSum);
-    outputPeakMeter.channelMap = mapFor (&outputMetersSum);
-    outputRmsMeter.channelMap = mapFor (&outputMetersSum);
+    using SumWhen = PeakMeterNode::SumChannelsWhen;
+    inputPeakMeter.channelMap = SumWhen { &inputMetersSum };
+    inputRmsMeter.channelMap = SumWhen { &inputMetersSum };
+    outputPeakMeter.channelMap = SumWhen { &outputMetersSum };
+    outputRmsMeter.channelMap = SumWhen { &outputMetersSum };
 
     currentDelayType = lastDelayType = delayType->getIndex();
 

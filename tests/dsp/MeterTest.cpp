@@ -4,6 +4,7 @@
 #include "GraphHarness.h"
 #include "support/NoAllocationScope.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -25,10 +26,12 @@ constexpr float floorDb = -144.0f;
 // INPUT -> peak meter -> RMS meter -> OUTPUT, as the processor chains its meters.
 struct MeterChain
 {
-    explicit MeterChain (float sampleRate, bool monoBus = false)
+    explicit MeterChain (float sampleRate, bool monoBus = false, PeakMeter::ChannelMap map = {})
     {
         if (monoBus)
             peak.channelMap = rms.channelMap = [] (const Graph::Frame& f) { return Graph::Frame (f.sum(), f.sum()); };
+        if (map)
+            peak.channelMap = rms.channelMap = map;
         Graph::connect (graph.mainInput, 0, peak, 0);
         Graph::connect (peak, 0, rms, 0);
         Graph::connect (rms, 0, graph.outputNode, 0);
@@ -235,6 +238,61 @@ TEST (Meters, MonoBusShowsTheSumOnBothChannels)
     const auto left = chain.run (constant (4800, 0.2f, 0.05f), 48000, 128, chain.peak, 0);
     EXPECT_NEAR (left.back(), 20.0f * std::log10 (0.25f), 1.0e-3f);
     EXPECT_EQ (chain.peak.getDisplayChannel (0, 0, 1)->getLatest(), chain.peak.getDisplayChannel (0, 0, 0)->getLatest());
+}
+
+// The owner's flag map, applied inline, reads exactly as the same map called through the
+// function: the sum while the flag is set, the identity (the default map) while it is not.
+TEST (Meters, FlagMapReadsAsTheMapItStandsFor)
+{
+    const auto signal = [] { auto s = sine (9600, 440.0, 48000.0); for (auto& r : s.right) r *= 0.3f; return s; };
+    const auto readings = [&] (PeakMeter::ChannelMap map, vlx::AudioMeter<float, 2, 1>& (*meter) (MeterChain&), int channel) {
+        MeterChain chain (48000.0f, false, std::move (map));
+        return chain.run (signal(), 48000, 100, meter (chain), channel);
+    };
+    const auto peakOf = [] (MeterChain& c) -> vlx::AudioMeter<float, 2, 1>& { return c.peak; };
+    const auto rmsOf = [] (MeterChain& c) -> vlx::AudioMeter<float, 2, 1>& { return c.rms; };
+
+    bool sum = true, keep = false;
+    const PeakMeter::ChannelMap called = [] (const Graph::Frame& f) { return Graph::Frame (f.sum(), f.sum()); };
+    for (auto* meter : { +peakOf, +rmsOf })
+        for (const int channel : { 0, 1 })
+        {
+            EXPECT_EQ (readings (PeakMeter::SumChannelsWhen { &sum }, meter, channel), readings (called, meter, channel)) << channel;
+            EXPECT_EQ (readings (PeakMeter::SumChannelsWhen { &keep }, meter, channel), readings ({}, meter, channel)) << channel;
+            EXPECT_NE (readings (PeakMeter::SumChannelsWhen { &keep }, meter, channel), readings (called, meter, channel)) << channel;
+        }
+}
+
+// The detectors step both channels in SSE2 lanes: against the per-channel steps they stand
+// for, bit for bit, over levels from silence to huge and non-finite, in either channel.
+TEST (Meters, DetectorStepsMatchThePerChannelSteps)
+{
+    using Frame = Graph::Frame;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = { 0.0f, -0.0f, 1.0e-30f, 0.25f, -0.7f, 1.0f, 3.0e19f, -inf, inf, nan };
+    vlx::AudioMeter<float, 2, 1>::DetectorState lanes, plain;
+    lanes.coefficients = plain.coefficients = { 0.25f, 0.5f, 0.999f, 0.9f };
+    const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0 || (std::isnan (a) && std::isnan (b)); };
+    int mismatches = 0;
+    for (const float left : values)
+        for (const float right : values)
+        {
+            const Frame x (left, right);
+            vlx::RmsMeter::Kind::advance (lanes, x);
+            vlx::PeakMeter::Kind::advance (lanes, x);
+            for (int c = 0; c < 2; ++c)
+            {
+                const float square = x (c) * x (c);
+                const float k = plain.meanSquare (c) < square ? plain.coefficients[(size_t) c] : plain.coefficients[(size_t) c + 2];
+                plain.meanSquare (c) = (plain.meanSquare (c) - square) * k + square;
+                plain.peak (c) = std::max (x (c), plain.peak (c) * plain.coefficients[(size_t) c + 2]);
+                mismatches += same (lanes.meanSquare (c), plain.meanSquare (c)) && same (lanes.peak (c), plain.peak (c)) ? 0 : 1;
+            }
+            // Back to finite states now and then, so later rows do not all start from NaN.
+            if (! lanes.meanSquare.isFinite().all() || ! lanes.peak.isFinite().all())
+                lanes.meanSquare = plain.meanSquare = lanes.peak = plain.peak = Frame (0.5f, 0.125f);
+        }
+    EXPECT_EQ (mismatches, 0);
 }
 
 TEST (Meters, RateChangeWithoutPrepareKeepsTheDetector)

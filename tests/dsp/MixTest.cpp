@@ -194,3 +194,35 @@ TEST (Mix, MatchesTheReferenceLoopBitForBitAndRestsWithoutAllocating)
         EXPECT_EQ (violations, 0);
     }
 }
+
+// Resting gains take two frames per register: odd chunk lengths leave a last frame to the
+// per-frame loop, and both must still match the reference, with and without the blocker.
+TEST (Mix, OddChunkLengthsMatchTheReferenceLoop)
+{
+    juce::Random random (23);
+    std::vector<Frame> input (3 * 4096);
+    for (auto& x : input)
+        x = Frame (2.0f * random.nextFloat() - 1.0f, 2.0f * random.nextFloat() - 1.0f);
+
+    for (const bool dcBlock : { false, true })
+        for (const int chunk : { 1, 7, 33 })
+        {
+            Mix3 fast (48000.0f);
+            reference::mix::Mixer<3> slow (48000.0f);
+            vlx::Mix::DspMeters meters;
+            Params3 p;
+            p.gains = { Frame (0.5f, -0.75f), Frame (-0.0f, 1.0f), Frame (0.25f, 0.25f) };
+            p.dcBlock = dcBlock;
+            std::vector<Frame> a ((size_t) chunk), b ((size_t) chunk);
+            int mismatches = 0;
+            for (int pos = 0; pos + chunk <= 4096; pos += chunk)
+            {
+                const Frame* in[] = { input.data() + pos, input.data() + 4096 + pos, input.data() + 8192 + pos };
+                Frame* out[] = { a.data() };
+                fast.process (p, meters, chunk, in, out, nullptr, pos == 0);
+                slow.process (p.gains, dcBlock, chunk, in, b.data(), pos == 0);
+                mismatches += std::memcmp (a.data(), b.data(), sizeof (Frame) * (size_t) chunk) == 0 ? 0 : 1;
+            }
+            EXPECT_EQ (mismatches, 0) << "chunk " << chunk << (dcBlock ? " with" : " without") << " the blocker";
+        }
+}
