@@ -484,19 +484,26 @@ private:
             HeadWeights heads;
             if (heads.prepare (previousPositions, newPositions, n))
             {
-                // Some taps still shut: guarded reads, taps alternating as in the pair read.
+                // Some taps still shut: the guarded reads' steps, taps alternating as in the pair read.
+                auto fade = line.getOpenFade();
+                const auto guard = static_cast<std::uint64_t> (line.getGuardSamples());
+                std::uint64_t written = line.getWrittenCount();
                 for (int i = 0; i < n; ++i)
                 {
-                    line.write (input[i]);
+                    index = (index - 1) & mask;
+                    ring[index] = input[i];
+                    ++written;
+                    const auto open = [&] (int k) { return written > static_cast<std::uint64_t> (k) + guard; };
+
                     const int na = heads.tapA[i], nb = heads.tapB[i];
                     const float* const wa = heads.a.w[0] + i;
                     const float* const wb = heads.b->w[0] + i;
                     float previous, next;
-                    if (previousPositions[i] == newPositions[i] && line.isSettledOpen (na + 2))
+                    if (previousPositions[i] == newPositions[i] && fade.gain == 1.0f && fade.target == 1.0f && open (na + 2))
                     {
                         float sum = 0.0f;
                         for (int j = 0; j < 4; ++j)
-                            sum += line.tap (na - 1 + j) * wa[j * maxRun];
+                            sum += ring[(index + na - 1 + j) & mask] * wa[j * maxRun];
                         previous = next = sum * heads.a.inverseSum[i];
                     }
                     else
@@ -504,14 +511,17 @@ private:
                         float sumA = 0.0f, sumB = 0.0f;
                         for (int j = 0; j < 4; ++j)
                         {
-                            sumA += line.read (na - 1 + j) * wa[j * maxRun];
-                            sumB += line.read (nb - 1 + j) * wb[j * maxRun];
+                            const int ka = na - 1 + j, kb = nb - 1 + j;
+                            sumA += fade.applyGuarded (ring[(index + ka) & mask], open (ka)) * wa[j * maxRun];
+                            sumB += fade.applyGuarded (ring[(index + kb) & mask], open (kb)) * wb[j * maxRun];
                         }
                         previous = sumA * heads.a.inverseSum[i];
                         next = sumB * heads.b->inverseSum[i];
                     }
                     output[i] = phases[i] * next + (1.0f - phases[i]) * previous;
                 }
+                line.setFade (fade);
+                line.finishRun (index, n);
                 return;
             }
             for (int i = 0; i < n; ++i)
