@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -173,6 +174,37 @@ TEST (DelayModuleEquivalence, WeightsOfARunMatchOneSetAtATime)
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ (run[j], single.w[(size_t) j]) << "fraction " << fractions[(size_t) i] << ", tap " << j;
         EXPECT_EQ (inverseSum[(size_t) i], single.inverseSum) << "fraction " << fractions[(size_t) i];
+    }
+}
+
+// Runs where fractions on a tap repeat (a position held at the line's start) or alternate
+// with others and with each other, compared bit for bit so a zero weight's sign counts too.
+TEST (DelayModuleEquivalence, WeightsOfARunMatchOneSetAtATimeWhenOnSampleFractionsRepeat)
+{
+    const float near = 1.0f - 1.0e-7f;
+    const std::vector<std::vector<float>> runs {
+        std::vector<float> (37, 0.0f),
+        { 0.0f, 0.0f, 0.5f, 0.0f, 2.0e-5f, 2.0e-5f, 0.0f, near, near, 0.0f, 0.25f },
+        { 2.0e-5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0e-7f, 1.0e-7f, 0.75f, 1.0e-7f },
+        { -0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 0.3f, -0.0f },
+        { 0.4f, 0.6f, near, 0.0f, near, near },
+    };
+    const auto bits = [] (float x) { return std::bit_cast<std::uint32_t> (x); };
+
+    for (size_t r = 0; r < runs.size(); ++r)
+    {
+        const auto& fractions = runs[r];
+        const int n = (int) fractions.size();
+        std::vector<float> w0 (fractions.size()), w1 (w0), w2 (w0), w3 (w0), inverseSum (w0);
+        vlx::interpolationWeightsRun (fractions.data(), n, w0.data(), w1.data(), w2.data(), w3.data(), inverseSum.data());
+        for (int i = 0; i < n; ++i)
+        {
+            const vlx::InterpolationWeights single (fractions[(size_t) i]);
+            const float run[] = { w0[(size_t) i], w1[(size_t) i], w2[(size_t) i], w3[(size_t) i], inverseSum[(size_t) i] };
+            const float one[] = { single.w[0], single.w[1], single.w[2], single.w[3], single.inverseSum };
+            for (int j = 0; j < 5; ++j)
+                EXPECT_EQ (bits (run[j]), bits (one[j])) << "run " << r << ", sample " << i << ", value " << j;
+        }
     }
 }
 
