@@ -431,6 +431,31 @@ private:
             {
                 // Every tap open, the fade still rising: the guarded reads' steps, in their order.
                 auto fade = line.getOpenFade();
+                HeadWeights heads;
+                if (heads.prepare (previousPositions, newPositions, n))
+                {
+                    for (int i = 0; i < n; ++i)
+                    {
+                        index = (index - 1) & mask;
+                        ring[index] = input[i];
+
+                        const int na = heads.tapA[i], nb = heads.tapB[i];
+                        const float* const wa = heads.a.w[0] + i;
+                        const float* const wb = heads.b->w[0] + i;
+                        float sumA = 0.0f, sumB = 0.0f;
+                        for (int j = 0; j < 4; ++j)
+                        {
+                            sumA += fade.apply (ring[(index + na - 1 + j) & mask]) * wa[j * maxRun];
+                            sumB += fade.apply (ring[(index + nb - 1 + j) & mask]) * wb[j * maxRun];
+                        }
+                        const float previous = sumA * heads.a.inverseSum[i];
+                        const float next = sumB * heads.b->inverseSum[i];
+                        output[i] = phases[i] * next + (1.0f - phases[i]) * previous;
+                    }
+                    line.setFade (fade);
+                    line.finishRun (index, n);
+                    return;
+                }
                 for (int i = 0; i < n; ++i)
                 {
                     index = (index - 1) & mask;
@@ -456,6 +481,49 @@ private:
                 return;
             }
 
+            HeadWeights heads;
+            if (heads.prepare (previousPositions, newPositions, n))
+            {
+                // Some taps still shut: the guarded reads' steps, taps alternating as in the pair read.
+                auto fade = line.getOpenFade();
+                const auto guard = static_cast<std::uint64_t> (line.getGuardSamples());
+                std::uint64_t written = line.getWrittenCount();
+                for (int i = 0; i < n; ++i)
+                {
+                    index = (index - 1) & mask;
+                    ring[index] = input[i];
+                    ++written;
+                    const auto open = [&] (int k) { return written > static_cast<std::uint64_t> (k) + guard; };
+
+                    const int na = heads.tapA[i], nb = heads.tapB[i];
+                    const float* const wa = heads.a.w[0] + i;
+                    const float* const wb = heads.b->w[0] + i;
+                    float previous, next;
+                    if (previousPositions[i] == newPositions[i] && fade.gain == 1.0f && fade.target == 1.0f && open (na + 2))
+                    {
+                        float sum = 0.0f;
+                        for (int j = 0; j < 4; ++j)
+                            sum += ring[(index + na - 1 + j) & mask] * wa[j * maxRun];
+                        previous = next = sum * heads.a.inverseSum[i];
+                    }
+                    else
+                    {
+                        float sumA = 0.0f, sumB = 0.0f;
+                        for (int j = 0; j < 4; ++j)
+                        {
+                            const int ka = na - 1 + j, kb = nb - 1 + j;
+                            sumA += fade.applyGuarded (ring[(index + ka) & mask], open (ka)) * wa[j * maxRun];
+                            sumB += fade.applyGuarded (ring[(index + kb) & mask], open (kb)) * wb[j * maxRun];
+                        }
+                        previous = sumA * heads.a.inverseSum[i];
+                        next = sumB * heads.b->inverseSum[i];
+                    }
+                    output[i] = phases[i] * next + (1.0f - phases[i]) * previous;
+                }
+                line.setFade (fade);
+                line.finishRun (index, n);
+                return;
+            }
             for (int i = 0; i < n; ++i)
             {
                 line.write (input[i]);
@@ -611,6 +679,52 @@ private:
         }
         line.finishRun (index, n);
     }
+
+    // The weights of a run, one row per tap, as InterpolationWeights gives them.
+    struct RunWeights
+    {
+        float w[4][maxRun];
+        float inverseSum[maxRun];
+
+        void build (const float* fractions, int n) noexcept
+        {
+            interpolationWeightsRun (fractions, n, w[0], w[1], w[2], w[3], inverseSum);
+        }
+    };
+
+    // Both heads' taps and weights for a run, built before the reads; the second head shares
+    // the first one's rows when their fractions agree. False when a position is NaN: the
+    // per-sample reads keep their own handling of it.
+    struct HeadWeights
+    {
+        int tapA[maxRun], tapB[maxRun];
+        float fractionA[maxRun], fractionB[maxRun];
+        RunWeights a, second;
+        const RunWeights* b = &a;
+
+        bool prepare (const float* pa, const float* pb, int n) noexcept
+        {
+            bool numbers = true, together = true;
+            for (int i = 0; i < n; ++i)
+            {
+                numbers = numbers && pa[i] == pa[i] && pb[i] == pb[i];
+                tapA[i] = static_cast<int> (pa[i]);
+                tapB[i] = static_cast<int> (pb[i]);
+                fractionA[i] = pa[i] - static_cast<float> (tapA[i]);
+                fractionB[i] = pb[i] - static_cast<float> (tapB[i]);
+                together = together && fractionB[i] == fractionA[i];
+            }
+            if (! numbers)
+                return false;
+            a.build (fractionA, n);
+            if (! together)
+            {
+                second.build (fractionB, n);
+                b = &second;
+            }
+            return true;
+        }
+    };
 
     // True when a run can take one position for both heads: both sit on the delay (so a fade
     // turn leaves them there) and the depth ramp has reached a value its step keeps exactly.

@@ -125,6 +125,23 @@ public:
                 gain = target;
             return value * gain;
         }
+
+        // The steps of `read` on a tap that may still be shut.
+        float applyGuarded (float value, bool open) noexcept
+        {
+            if (open && gain == 1.0f)
+            {
+                target = 1.0f;
+                return value;
+            }
+            target = open ? 1.0f : 0.0f;
+            gain += (target - gain) * coefficient;
+            if (std::abs (gain - target) < 1.0e-4f)
+                gain = target;
+            if (! open)
+                return 0.0f;
+            return value * gain;
+        }
     };
 
     OpenFade getOpenFade() const noexcept { return { fadeGain, fadeTarget, fadeCoefficient }; }

@@ -5,7 +5,9 @@
 #include "dsp/GuardedDelayLine.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace vlx
@@ -119,11 +121,20 @@ inline void interpolationWeightsRun (const float* f, int n, float* w0, float* w1
 
     if (anyOnSample != 0)
     {
+        // A position held on a sample (clamped at the line's start, say) repeats its
+        // fraction: the last set is reused for the same bits.
+        std::uint32_t lastBits = 0;
+        InterpolationWeights w (0.0f);
         for (int j = 0; j < n; ++j)
         {
             if (std::abs (f[j]) <= centre || std::abs (f[j] - 1.0f) <= centre)
             {
-                const InterpolationWeights w (f[j]);
+                const auto bits = std::bit_cast<std::uint32_t> (f[j]);
+                if (bits != lastBits)
+                {
+                    w = InterpolationWeights (f[j]);
+                    lastBits = bits;
+                }
                 w0[j] = w.w[0];
                 w1[j] = w.w[1];
                 w2[j] = w.w[2];

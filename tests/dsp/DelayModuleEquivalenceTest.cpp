@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -173,6 +174,37 @@ TEST (DelayModuleEquivalence, WeightsOfARunMatchOneSetAtATime)
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ (run[j], single.w[(size_t) j]) << "fraction " << fractions[(size_t) i] << ", tap " << j;
         EXPECT_EQ (inverseSum[(size_t) i], single.inverseSum) << "fraction " << fractions[(size_t) i];
+    }
+}
+
+// Runs where fractions on a tap repeat (a position held at the line's start) or alternate
+// with others and with each other, compared bit for bit so a zero weight's sign counts too.
+TEST (DelayModuleEquivalence, WeightsOfARunMatchOneSetAtATimeWhenOnSampleFractionsRepeat)
+{
+    const float near = 1.0f - 1.0e-7f;
+    const std::vector<std::vector<float>> runs {
+        std::vector<float> (37, 0.0f),
+        { 0.0f, 0.0f, 0.5f, 0.0f, 2.0e-5f, 2.0e-5f, 0.0f, near, near, 0.0f, 0.25f },
+        { 2.0e-5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0e-7f, 1.0e-7f, 0.75f, 1.0e-7f },
+        { -0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 0.3f, -0.0f },
+        { 0.4f, 0.6f, near, 0.0f, near, near },
+    };
+    const auto bits = [] (float x) { return std::bit_cast<std::uint32_t> (x); };
+
+    for (size_t r = 0; r < runs.size(); ++r)
+    {
+        const auto& fractions = runs[r];
+        const int n = (int) fractions.size();
+        std::vector<float> w0 (fractions.size()), w1 (w0), w2 (w0), w3 (w0), inverseSum (w0);
+        vlx::interpolationWeightsRun (fractions.data(), n, w0.data(), w1.data(), w2.data(), w3.data(), inverseSum.data());
+        for (int i = 0; i < n; ++i)
+        {
+            const vlx::InterpolationWeights single (fractions[(size_t) i]);
+            const float run[] = { w0[(size_t) i], w1[(size_t) i], w2[(size_t) i], w3[(size_t) i], inverseSum[(size_t) i] };
+            const float one[] = { single.w[0], single.w[1], single.w[2], single.w[3], single.inverseSum };
+            for (int j = 0; j < 5; ++j)
+                EXPECT_EQ (bits (run[j]), bits (one[j])) << "run " << r << ", sample " << i << ", value " << j;
+        }
     }
 }
 
@@ -396,6 +428,108 @@ TEST (DelayModuleEquivalence, ResumingRestMatchesTheReferenceThroughExactFadeTur
                 for (int i = start; i < start + n; ++i)
                 {
                     if (fast[(size_t) i] != slow.processSample (input[(size_t) i], chorus[(size_t) i]))
+                    {
+                        firstMismatch = firstMismatch < 0 ? i : firstMismatch;
+                        ++mismatches;
+                    }
+                }
+            }
+            EXPECT_EQ (mismatches, 0) << c.name << ", block " << blockSize << ", first at sample " << firstMismatch;
+        }
+    }
+}
+
+// The line's start-up after each reset against the reference: taps opening one by one, the
+// fade rising, both heads apart (a time jump just before the reset keeps a crossfade going
+// through it), with and without modulation, and non-finite input or modulation arriving
+// while the line starts up.
+TEST (DelayModuleEquivalence, StartUpAfterAResetMatchesTheReferenceWithTheHeadsApart)
+{
+    struct Case
+    {
+        const char* name;
+        float modulationMs, chorusHz;
+        bool badInput, badChorus;
+    };
+    const Case cases[] = {
+        { "no modulation", 0.0f, 0.0f, false, false },
+        { "modulated", 3.0f, 2.3f, false, false },
+        { "modulated, NaN and infinite input at start-up", 3.0f, 2.3f, true, false },
+        { "NaN and infinite modulation at start-up", 3.0f, 2.3f, false, true },
+    };
+    constexpr double sr = 48000.0;
+    constexpr int length = 60000, resetEvery = 9000;
+    const float times[] = { 12.0f, 40.5f, 3.25f, 25.0f, 60.0f };
+
+    const auto same = [] (float a, float b) {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return x == y || (std::isnan (a) && std::isnan (b));
+    };
+
+    for (const int blockSize : { 1, 32, 128, 512 })
+    {
+        for (const auto& c : cases)
+        {
+            vlx::DelayModuleDSP<1> optimised (sr);
+            reference::DelayModuleDSP<1> slow (sr);
+            const auto configure = [&] (auto& m, float ms) {
+                m.setDelayType (5.0f);
+                m.setGrainSize (50.0f);
+                m.setModAmount (c.modulationMs);
+                m.setSlewRate (0.0f);
+                m.setDelayAmount (ms);
+            };
+            configure (optimised, times[0]);
+            configure (slow, times[0]);
+            optimised.snapDelay();
+            slow.snapDelay();
+
+            juce::Random random (73);
+            std::vector<float> input (length), chorus (length), fast (length);
+            for (int i = 0; i < length; ++i)
+            {
+                input[(size_t) i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+                chorus[(size_t) i] = c.chorusHz > 0.0f ? std::sin (6.2831853f * c.chorusHz * (float) i / (float) sr) : 0.0f;
+            }
+            const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+            // Bad input while the line is still silent and while the fade rises; a NaN position
+            // stays in the smoother for good, so bad modulation comes once, in the last start-up,
+            // after the taps open.
+            const auto spoil = [&] (std::vector<float>& signal, int at) {
+                signal[(size_t) at] = nan;
+                signal[(size_t) at + 1] = inf;
+                signal[(size_t) at + 2] = -inf;
+            };
+            if (c.badInput)
+                for (const int at : { 2 * resetEvery + 5, 4 * resetEvery + 5300 })
+                    spoil (input, at);
+            if (c.badChorus)
+                spoil (chorus, 6 * resetEvery + 5200);
+
+            // Edits fall between blocks: a jump shortly before each reset, and one soon after the
+            // first taps open (about 4800 samples in), which leaves the new head shut a while.
+            int mismatches = 0, firstMismatch = -1, jumps = 0;
+            for (int start = 0; start < length; start += blockSize)
+            {
+                const int n = std::min (blockSize, length - start);
+                const int phase = start % resetEvery;
+                if (start > 0 && phase < blockSize)
+                {
+                    optimised.resetLine();
+                    slow.resetLine();
+                }
+                else if ((phase >= resetEvery - 600 && phase < resetEvery - 600 + blockSize) || (phase >= 5000 && phase < 5000 + blockSize))
+                {
+                    const float ms = times[++jumps % 5];
+                    configure (optimised, ms);
+                    configure (slow, ms);
+                }
+                optimised.processRun (input.data() + start, chorus.data() + start, fast.data() + start, n);
+                for (int i = start; i < start + n; ++i)
+                {
+                    if (! same (fast[(size_t) i], slow.processSample (input[(size_t) i], chorus[(size_t) i])))
                     {
                         firstMismatch = firstMismatch < 0 ? i : firstMismatch;
                         ++mismatches;
