@@ -198,7 +198,8 @@ TEST (DrenchelEquivalence, AStageRunMatchesTheReferenceStageSampleBySample)
     // One stage fed in runs against the reference stage fed per sample, from a fresh
     // start: lines that grow past what has been written, a reset that leaves old audio in
     // the buffers, the deepest wander, a gain glide and a shaped curve. The runs must
-    // take their steady loop only where every tap they read is open and settled.
+    // take their steady loop only where every tap they read is open, and step the fades
+    // that are still rising there exactly as the guarded reads do.
     struct Event
     {
         int frame;
