@@ -164,6 +164,13 @@ void Algorithm<T, Channels, Width, Stages, Lines>::process (const Parameters& ds
 
     // Runs of up to 128 frames: the stages take a whole run each, one after the other (a
     // stage only feeds the next, so the order of their work within a run is free).
+    // The three readers share a grain length and their lines one size: while their clocks
+    // agree they share the fade (the dry one drifts off while the stages rest).
+    const int lineSize = preDelayLeft.size();
+    const bool sameSizes = preDelayRight.size() == lineSize && dryLine.size() == lineSize;
+    const bool rightInStep = sameSizes && preDelayReaderRight.inStepWith (preDelayReaderLeft);
+    const bool dryInStep = sameSizes && dryReader.inStepWith (preDelayReaderLeft);
+
     constexpr int runLength = 128;
     for (int start = 0; start < numFrames; start += runLength)
     {
@@ -177,9 +184,13 @@ void Algorithm<T, Channels, Width, Stages, Lines>::process (const Parameters& ds
             dryLine.write (x);
             preDelayLeft.write (x (0));
             preDelayRight.write (x (1));
-            left[i] = preDelayReaderLeft.read (preDelayLeft, residualLeft, readerLength);
-            right[i] = preDelayReaderRight.read (preDelayRight, residualRight, readerLength);
-            dry[i] = dryReader.read (dryLine, dryPosition, readerLength);
+            preDelayReaderLeft.step (preDelayLeft, residualLeft, readerLength);
+            preDelayReaderRight.step (preDelayRight, residualRight, readerLength);
+            dryReader.step (dryLine, dryPosition, readerLength);
+            const float fade = preDelayReaderLeft.fade();
+            left[i] = preDelayReaderLeft.blend (preDelayLeft, fade);
+            right[i] = preDelayReaderRight.blend (preDelayRight, rightInStep ? fade : preDelayReaderRight.fade());
+            dry[i] = dryReader.blend (dryLine, dryInStep ? fade : dryReader.fade());
         }
 
         for (std::size_t s = 0; s < static_cast<std::size_t> (Stages); ++s)

@@ -236,8 +236,8 @@ public:
 
     // A run of samples through the stage, in place on `left` and `right`, with one decay
     // curve for the run; the same arithmetic as `process` per sample. When every glide
-    // rests on a fixed point and every line reads settled taps, the loop keeps the
-    // constants in locals and skips the glides and the guarded reads.
+    // rests on a fixed point and every line reads open taps, the loop keeps the constants
+    // in locals and skips the glides and the guard checks (a rising fade is still stepped).
     void processRun (float* left, float* right, float curve, float* carrier, int numFrames) noexcept
     {
         if (! canRunSteady (curve, numFrames))
@@ -273,6 +273,10 @@ public:
         float* const line0 = lines[0].data();
         float* const line1 = lines[1].data();
         int writeIndex = lines[0].getWriteIndex();
+        auto preFade0 = inputPreDelay[0].getOpenFade(), preFade1 = inputPreDelay[1].getOpenFade();
+        auto lineFade0 = lines[0].getOpenFade(), lineFade1 = lines[1].getOpenFade();
+        const bool fadesSettled = inputPreDelay[0].isFadeSettled() & inputPreDelay[1].isFadeSettled()
+                                  & lines[0].isFadeSettled() & lines[1].isFadeSettled();
         // The read positions do not depend on the audio: a first pass steps the walk and
         // the glides and keeps whole taps and fractions, so the audio loop stays short.
         // The two lines' walks and positions run side by side in lanes, each with the
@@ -364,30 +368,50 @@ public:
                 }
             }
 
-            for (int i = 0; i < n; ++i)
-            {
-                const float k0 = c0 * m.m00 + c1 * m.m10, k1 = c0 * m.m01 + c1 * m.m11;
-                c0 = out0;
-                c1 = out1;
+            // Every tap is open; while a fade still rises each read steps it, in the order
+            // `process` reads (per line: the nearer tap, then the one behind it).
+            const auto audioRun = [&] (auto fading) noexcept {
+                for (int i = 0; i < n; ++i)
+                {
+                    const float k0 = c0 * m.m00 + c1 * m.m10, k1 = c0 * m.m01 + c1 * m.m11;
+                    c0 = out0;
+                    c1 = out1;
 
-                writeIndex = (writeIndex - 1) & mask;
-                const float x0 = left[start + i], x1 = right[start + i];
-                pre0[writeIndex] = x0;
-                pre1[writeIndex] = x1;
-                const float j0 = pre0[preIndex[i][0]];
-                const float j1 = pre1[preIndex[i][1]];
+                    writeIndex = (writeIndex - 1) & mask;
+                    const float x0 = left[start + i], x1 = right[start + i];
+                    pre0[writeIndex] = x0;
+                    pre1[writeIndex] = x1;
+                    float j0 = pre0[preIndex[i][0]];
+                    float j1 = pre1[preIndex[i][1]];
+                    if constexpr (fading)
+                    {
+                        j0 = preFade0.apply (j0);
+                        j1 = preFade1.apply (j1);
+                    }
 
-                line0[writeIndex] = g0 * k0 + j0;
-                line1[writeIndex] = g1 * k1 + j1;
+                    line0[writeIndex] = g0 * k0 + j0;
+                    line1[writeIndex] = g1 * k1 + j1;
 
-                const float a0 = line0[lineIndex[i][0]], b0 = line0[(lineIndex[i][0] + 1) & mask];
-                const float a1 = line1[lineIndex[i][1]], b1 = line1[(lineIndex[i][1] + 1) & mask];
-                out0 = a0 + (b0 - a0) * fraction[i][0];
-                out1 = a1 + (b1 - a1) * fraction[i][1];
+                    float a0 = line0[lineIndex[i][0]], b0 = line0[(lineIndex[i][0] + 1) & mask];
+                    float a1 = line1[lineIndex[i][1]], b1 = line1[(lineIndex[i][1] + 1) & mask];
+                    if constexpr (fading)
+                    {
+                        a0 = lineFade0.apply (a0);
+                        b0 = lineFade0.apply (b0);
+                        a1 = lineFade1.apply (a1);
+                        b1 = lineFade1.apply (b1);
+                    }
+                    out0 = a0 + (b0 - a0) * fraction[i][0];
+                    out1 = a1 + (b1 - a1) * fraction[i][1];
 
-                left[start + i] = ms0 * (kg0 * j0 + kgg0 * k0) + dry * j0;
-                right[start + i] = ms1 * (kg1 * j1 + kgg1 * k1) + dry * j1;
-            }
+                    left[start + i] = ms0 * (kg0 * j0 + kgg0 * k0) + dry * j0;
+                    right[start + i] = ms1 * (kg1 * j1 + kgg1 * k1) + dry * j1;
+                }
+            };
+            if (fadesSettled)
+                audioRun (std::false_type {});
+            else
+                audioRun (std::true_type {});
         }
 
         walk[0] = lanes::lane0 (position);
@@ -404,6 +428,13 @@ public:
         lineLength[1] = length1;
         for (auto* line : { &inputPreDelay[0], &inputPreDelay[1], &lines[0], &lines[1] })
             line->finishRun (writeIndex, numFrames);
+        if (! fadesSettled)
+        {
+            inputPreDelay[0].setFade (preFade0);
+            inputPreDelay[1].setFade (preFade1);
+            lines[0].setFade (lineFade0);
+            lines[1].setFade (lineFade1);
+        }
         carrier[0] = c0;
         carrier[1] = c1;
         lineOutput[0] = out0;
@@ -447,8 +478,8 @@ private:
     }
 
     // True when a run may take the steady loop: the mix, colour and gain glides would not
-    // move (so the shaped gains hold), every tap the run can reach is open with its fade
-    // settled, and the four lines share their write position. Brings the shaped gains up
+    // move (so the shaped gains hold), every tap the run can reach is open, and the four
+    // lines share their write position. Brings the shaped gains up
     // to date, as a first sample would.
     bool canRunSteady (float curve, int numFrames) noexcept
     {
@@ -466,8 +497,10 @@ private:
                 return false;
             if (std::abs (gain[i].target - gain[i].current) < 1.0e-6f)
                 gain[i].current = gain[i].target; // what the first sample's glide would do
+            // Open from the run's first read on (its first write comes before it); a fade
+            // still rising is stepped in the loop.
             if (! (preDelayLength[i].current >= 0.0f && preDelayLength[i].target >= 0.0f)
-                || ! inputPreDelay[i].isSettledOpen (reachOfPreDelay (i)) || ! lines[i].isSettledOpen (reachOfLine (i, numFrames)))
+                || ! inputPreDelay[i].isOpenAfterWrite (reachOfPreDelay (i)) || ! lines[i].isOpenAfterWrite (reachOfLine (i, numFrames)))
                 return false;
         }
         for (int i = 0; i < 2; ++i)

@@ -20,6 +20,14 @@ struct GrainReader
     template <typename T>
     T read (GuardedDelayLine<T>& line, float position, float length) noexcept
     {
+        step (line, position, length);
+        return blend (line, fade());
+    }
+
+    // Moves the grain clock one sample on; a new grain takes its position here.
+    template <typename T>
+    void step (const GuardedDelayLine<T>& line, float position, float length) noexcept
+    {
         phase += increment;
         if (phase >= pi)
         {
@@ -30,11 +38,24 @@ struct GrainReader
             previousOffset = currentOffset;
             currentOffset = static_cast<int> (position >= 1.0f ? (position < maxOffset ? position : maxOffset) : 1.0f);
         }
+    }
 
-        const float fade = 0.5f + 0.5f * fastSin (pi * 0.5f - phase);
+    // Weight of the older grain at the current phase.
+    float fade() const noexcept { return 0.5f + 0.5f * fastSin (pi * 0.5f - phase); }
+
+    template <typename T>
+    T blend (GuardedDelayLine<T>& line, float olderWeight) noexcept
+    {
         const T older = line.read (previousOffset);
         const T newer = line.read (currentOffset);
-        return older * fade + newer * (1.0f - fade);
+        return older * olderWeight + newer * (1.0f - olderWeight);
+    }
+
+    // Two readers on lines of one size with one grain length stay in step from here on
+    // (their clocks take the same steps), so they can share one fade.
+    bool inStepWith (const GrainReader& other) const noexcept
+    {
+        return phase == other.phase && increment == other.increment;
     }
 };
 } // namespace vlx

@@ -91,6 +91,9 @@ public:
                && writtenCount > static_cast<std::uint64_t> (k) + static_cast<std::uint64_t> (guardSamples);
     }
 
+    // True when a read of an open tap returns the stored value and leaves the fade as it is.
+    bool isFadeSettled() const noexcept { return (fadeGain == 1.0f) & (fadeTarget == 1.0f); }
+
     // True when every tap from offset k on stays shut for the next `writes` writes and the
     // fade rests at silence: `read` would give zero and leave the fade state as it is.
     bool isSilentFor (int k, int writes) const noexcept

@@ -198,7 +198,8 @@ TEST (DrenchelEquivalence, AStageRunMatchesTheReferenceStageSampleBySample)
     // One stage fed in runs against the reference stage fed per sample, from a fresh
     // start: lines that grow past what has been written, a reset that leaves old audio in
     // the buffers, the deepest wander, a gain glide and a shaped curve. The runs must
-    // take their steady loop only where every tap they read is open and settled.
+    // take their steady loop only where every tap they read is open, and step the fades
+    // that are still rising there exactly as the guarded reads do.
     struct Event
     {
         int frame;
@@ -302,5 +303,24 @@ TEST (DrenchelEquivalence, IdenticalWhileLinesGrowBeyondWhatAFreshStartHasWritte
         }
         const auto r = render (p, 30000, block, grow);
         EXPECT_EQ (maxDifference (r, 0, 30000), 0.0) << "block " << block;
+    }
+}
+
+TEST (DrenchelEquivalence, DryPathMatchesAfterRestingWhileTheAlignmentMoves)
+{
+    // While the stages rest only the dry reader runs, so its grains drift out of step with
+    // the pre-delay readers; afterwards the alignment moves, so every dry crossfade counts.
+    // A decay of 0 keeps the wet path silent: the output is the dry path alone.
+    const std::function<void (int, Parameters&)> change = [] (int pos, Parameters& p) {
+        p.mix = (pos >= 12000 && pos < 36000) ? 0.0f : 60.0f;
+        p.alignDelayMs = pos >= 50000 ? 90.0f : (pos >= 42000 ? 120.0f : 150.0f);
+    };
+    for (const int block : { 1, 32, 128, 512 })
+    {
+        const auto r = render (record (60, 0, 50, 30), 60000, block, change);
+        // Exact up to the closing; from there on the wet weight's landing on 0 may move the
+        // dry weight by an ulp (a misplaced crossfade would be off by the signal itself).
+        EXPECT_EQ (maxDifference (r, 0, 12000), 0.0) << "block " << block;
+        EXPECT_LT (maxDifference (r, 12000, 60000), 1.0e-6) << "block " << block;
     }
 }
