@@ -23,6 +23,7 @@ function(orbisk_add_layer name)
     add_library(${name} STATIC ${sources} "${stub}")
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC orbisk_juce ${ARG_DEPS} PRIVATE orbisk_warnings)
+    orbisk_unity_build(${name})
 
     # Every include of a project folder must name this layer's folders or those of the
     # layers below it; the check runs before the layer compiles.
