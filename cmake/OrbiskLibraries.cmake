@@ -3,7 +3,7 @@
 # that points upwards fails to build.
 
 function(orbisk_add_layer name)
-    cmake_parse_arguments(ARG "FLAT" "" "DIRS;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "FLAT;SIGNAL_PATH" "" "DIRS;DEPS" ${ARGN})
     set(sources)
     foreach(dir IN LISTS ARG_DIRS)
         if(ARG_FLAT)
@@ -23,7 +23,11 @@ function(orbisk_add_layer name)
     add_library(${name} STATIC ${sources} "${stub}")
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC orbisk_juce ${ARG_DEPS} PRIVATE orbisk_warnings)
-    orbisk_unity_build(${name})
+    # The signal path compiles file by file: batching its sources changes how the compiler
+    # inlines the hot loops, and the audio thread pays for it (about 3 % more instructions).
+    if(NOT ARG_SIGNAL_PATH)
+        orbisk_unity_build(${name})
+    endif()
 
     # Every include of a project folder must name this layer's folders or those of the
     # layers below it; the check runs before the layer compiles.
@@ -48,7 +52,7 @@ function(orbisk_add_layer name)
     add_dependencies(${name} ${name}_includes)
 endfunction()
 
-orbisk_add_layer(orbisk_dsp DIRS dsp)
+orbisk_add_layer(orbisk_dsp SIGNAL_PATH DIRS dsp)
 orbisk_add_layer(orbisk_state DIRS state DEPS orbisk_dsp)
 orbisk_add_layer(orbisk_presets DIRS presets DEPS orbisk_state)
 orbisk_add_layer(orbisk_processor DIRS processor DEPS orbisk_presets)
