@@ -2,9 +2,9 @@
 
 #include "dsp/FastMath.h"
 #include "dsp/NoiseLanes.h"
+#include "dsp/SameBits.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace vlx::Asperity
@@ -151,7 +151,7 @@ bool Algorithm<T, Channels, Width>::isFixedPoint (const OnePoleSmoother& s) noex
 {
     auto next = s;
     next.next();
-    return std::bit_cast<std::uint32_t> (next.current) == std::bit_cast<std::uint32_t> (s.current);
+    return sameBits (next.current, s.current);
 }
 
 template <typename T, int Channels, int Width>

@@ -1,12 +1,11 @@
 #include "dsp/Delay.h"
 
 #include "dsp/SafeValue.h"
+#include "dsp/SameBits.h"
 #include "dsp/StereoLanes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 namespace vlx::Delay
 {
@@ -20,7 +19,7 @@ namespace
     {
         LinearRamp probe = ramp;
         const float once = probe.next();
-        return std::bit_cast<std::uint32_t> (probe.next()) == std::bit_cast<std::uint32_t> (once);
+        return sameBits (probe.next(), once);
     }
 } // namespace
 

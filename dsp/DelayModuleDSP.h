@@ -7,9 +7,9 @@
 #include "dsp/InterpolatedRead.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/ModuleDSPBase.h"
+#include "dsp/SameBits.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -158,15 +158,7 @@ public:
 
             case crossfadingRead:
             {
-                xfadePhase += xfadeIncrement;
-                if (xfadePhase >= 1.0f)
-                {
-                    xfadePhase -= 1.0f;
-                    const float length = std::clamp (grainSpan (sizeMode), 1.0f, maxPosition);
-                    xfadeIncrement = 1.0f / length;
-                    previousHead = newHead;
-                    newHead = std::clamp (current, 1.0f, maxPosition);
-                }
+                stepFade (sizeMode, current, maxPosition);
                 const float y = smoothPosition (position - current);
                 float previous = 0.0f, next = 0.0f;
                 interpolatedReadPair (line,
@@ -273,16 +265,7 @@ private:
             bool moved = false;
             for (int i = turn; i < n; ++i)
             {
-                xfadePhase += xfadeIncrement;
-                if (xfadePhase >= 1.0f)
-                {
-                    xfadePhase -= 1.0f;
-                    const float length = std::clamp (grainSpan (0.0f), 1.0f, maxPosition);
-                    xfadeIncrement = 1.0f / length;
-                    previousHead = newHead;
-                    newHead = std::clamp (current, 1.0f, maxPosition);
-                    moved = true;
-                }
+                moved = stepFade (0.0f, current, maxPosition) || moved;
                 previousPositions[i] = std::clamp (previousHead + y, 1.0f, maxPosition);
                 newPositions[i] = std::clamp (newHead + y, 1.0f, maxPosition);
                 phases[i] = xfadePhase;
@@ -334,15 +317,7 @@ private:
 
             for (i = 0; i < n; ++i)
             {
-                xfadePhase += xfadeIncrement;
-                if (xfadePhase >= 1.0f)
-                {
-                    xfadePhase -= 1.0f;
-                    const float length = std::clamp (grainSpan (0.0f), 1.0f, maxPosition);
-                    xfadeIncrement = 1.0f / length;
-                    previousHead = newHead;
-                    newHead = std::clamp (current, 1.0f, maxPosition);
-                }
+                stepFade (0.0f, current, maxPosition);
                 phases[i] = xfadePhase;
                 previousPositions[i] = smoothPosition (previousPositions[i]);
             }
@@ -386,15 +361,7 @@ private:
             modDepth.next();
             const float position = std::min (twice, base + chorus[i] * std::min (modDepth.current, base));
 
-            xfadePhase += xfadeIncrement;
-            if (xfadePhase >= 1.0f)
-            {
-                xfadePhase -= 1.0f;
-                const float length = std::clamp (grainSpan (0.0f), 1.0f, maxPosition);
-                xfadeIncrement = 1.0f / length;
-                previousHead = newHead;
-                newHead = std::clamp (current, 1.0f, maxPosition);
-            }
+            stepFade (0.0f, current, maxPosition);
             const float y = smoothPosition (position - current);
             const float pa = std::clamp (previousHead + y, 1.0f, maxPosition);
             const float pb = std::clamp (newHead + y, 1.0f, maxPosition);
@@ -733,7 +700,7 @@ private:
         const float head = std::clamp (current, 1.0f, maxPosition);
         LinearRamp probe = modDepth;
         const float once = probe.next();
-        return previousHead == head && newHead == head && std::bit_cast<std::uint32_t> (probe.next()) == std::bit_cast<std::uint32_t> (once);
+        return previousHead == head && newHead == head && sameBits (probe.next(), once);
     }
 
     // std::clamp (v, lo, hi) per lane, NaN passing through as it does there.
@@ -742,6 +709,21 @@ private:
         const __m128 below = _mm_cmplt_ps (v, lo), above = _mm_cmplt_ps (hi, v);
         const __m128 inner = _mm_or_ps (_mm_and_ps (above, hi), _mm_andnot_ps (above, v));
         return _mm_or_ps (_mm_and_ps (below, lo), _mm_andnot_ps (below, inner));
+    }
+
+    // One step of the crossfade clock. At a turn the head just faded in becomes the one fading
+    // out, the new head moves to the delay and the next fade takes the grain span. True at a turn.
+    bool stepFade (float sizeMode, float current, float maxPosition) noexcept
+    {
+        xfadePhase += xfadeIncrement;
+        if (! (xfadePhase >= 1.0f))
+            return false;
+        xfadePhase -= 1.0f;
+        const float length = std::clamp (grainSpan (sizeMode), 1.0f, maxPosition);
+        xfadeIncrement = 1.0f / length;
+        previousHead = newHead;
+        newHead = std::clamp (current, 1.0f, maxPosition);
+        return true;
     }
 
     // y = B (x + x1) - A y1 with A = 2B - 1, written as y1 + B (x + x1 - 2 y1) and kept in

@@ -1,13 +1,12 @@
 #include "dsp/Envelope.h"
 
+#include "dsp/SameBits.h"
 #include "dsp/SampleRateClamp.h"
 #include "dsp/FastMath.h"
 #include "dsp/SafeValue.h"
 #include "dsp/StereoLanes.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -17,8 +16,6 @@ namespace vlx::Envelope
 namespace
 {
     constexpr float minimumSeconds = 1.0e-6f;
-
-    bool sameBits (float a, float b) noexcept { return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b); }
 
     // Exponents outside this range only lose precision; 0 would divide by zero.
     float limitExponent (float value) noexcept

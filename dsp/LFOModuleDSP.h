@@ -2,11 +2,10 @@
 
 #include "dsp/FastMath.h"
 #include "dsp/ModuleDSPBase.h"
+#include "dsp/SameBits.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 namespace vlx
 {
@@ -100,7 +99,7 @@ public:
     void nextTriangleRun (float* out, int n) noexcept
     {
         const auto holds = [] (float stepped, float value) {
-            return std::bit_cast<std::uint32_t> (stepped) == std::bit_cast<std::uint32_t> (value);
+            return sameBits (stepped, value);
         };
         const bool resting = syncInput < 0.5f && holds (moveTowards (phaseOffset, phaseOffsetTarget, rampStep), phaseOffset)
                              && holds (level + (levelTarget - level) * levelCoefficient, level)

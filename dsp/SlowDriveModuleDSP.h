@@ -6,14 +6,13 @@
 #include "dsp/ModuleDSPBase.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/PolynomialClipper.h"
+#include "dsp/SameBits.h"
 #include "dsp/StereoLanes.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cmath>
-#include <cstdint>
 
 namespace vlx
 {
@@ -103,8 +102,7 @@ public:
         const float release = std::max (std::clamp (c.rmsReleaseMs, 0.1f, 10000.0f) * 0.001f, 0.000001f);
         const float corner = std::clamp (c.highpassHz, 0.0f, 1000.0f);
         // The coefficients follow the rate too, but a new rate recomputes them itself.
-        const auto same = [] (float a, float b) { return std::bit_cast<std::uint32_t> (a) == std::bit_cast<std::uint32_t> (b); };
-        if (! (same (attack, attackSeconds) && same (release, releaseSeconds) && same (corner, highpassHz)))
+        if (! (sameBits (attack, attackSeconds) && sameBits (release, releaseSeconds) && sameBits (corner, highpassHz)))
         {
             attackSeconds = attack;
             releaseSeconds = release;

@@ -21,6 +21,21 @@ namespace
     // 2^y with y kept where fastExp2 is valid.
     float boundedExp2 (float y) noexcept { return fastExp2 (clampOrLow (y, -126.0f, 126.0f)); }
 
+    // The shaping gain: a softmax of sharpness * (S, T) / |(S, T)| weighing the sustain gain
+    // against the transient gain, S the slow and T the fast envelope.
+    float softmaxShaping (float fastEnvelope, float slowEnvelope, float slowLevel, float sharp, float gainSustain,
+                          float gainTransient) noexcept
+    {
+        const float s = (slowEnvelope + levelGuard) * slowLevel;
+        const float t = fastEnvelope + levelGuard;
+        const float scale = sharp / std::sqrt (s * s + t * t);
+        const float a = scale * s, b = scale * t;
+        const float m = std::max (a, b);
+        const float ea = fastExp (std::max (a - m, -87.0f));
+        const float eb = fastExp (std::max (b - m, -87.0f));
+        return (ea * gainSustain + eb * gainTransient) / (ea + eb);
+    }
+
     // boundedExp2 per lane, the same operations in the same order.
     __m128 boundedExp2 (__m128 y) noexcept
     {
@@ -185,15 +200,8 @@ void Algorithm<T, Channels, Width>::process (const Parameters& dsp, DspMeters&, 
                 const Frame x = in[i];
                 followers.follow (std::max (std::abs (x (0)), std::abs (x (1))));
 
-                // Softmax of sharpness * (S, T) / |(S, T)|.
-                const float s = (lanes::lane1 (followers.envelope) + levelGuard) * slowLevel;
-                const float t = lanes::lane0 (followers.envelope) + levelGuard;
-                const float scale = sharp / std::sqrt (s * s + t * t);
-                const float a = scale * s, b = scale * t;
-                const float m = std::max (a, b);
-                const float ea = fastExp (std::max (a - m, -87.0f));
-                const float eb = fastExp (std::max (b - m, -87.0f));
-                shaping = (ea * gainSustain + eb * gainTransient) / (ea + eb);
+                shaping = softmaxShaping (lanes::lane0 (followers.envelope), lanes::lane1 (followers.envelope), slowLevel,
+                                          sharp, gainSustain, gainTransient);
             }
 
             out[i] = in[i] * (shaping * gainOut);
@@ -225,16 +233,6 @@ void Algorithm<T, Channels, Width>::weighRestingRun (const Frame* in, Frame* out
 {
     const float gainOut = outputGain.current, gainTransient = transientGain.current, gainSustain = sustainGain.current;
     const float sharp = sharpness.current, slowLevel = slowGain.current;
-    const auto weigh = [&] (float fastEnvelope, float slowEnvelope) noexcept {
-        const float s = (slowEnvelope + levelGuard) * slowLevel;
-        const float t = fastEnvelope + levelGuard;
-        const float scale = sharp / std::sqrt (s * s + t * t);
-        const float a = scale * s, b = scale * t;
-        const float m = std::max (a, b);
-        const float ea = fastExp (std::max (a - m, -87.0f));
-        const float eb = fastExp (std::max (b - m, -87.0f));
-        return (ea * gainSustain + eb * gainTransient) / (ea + eb);
-    };
 
     const __m128 guard = _mm_set1_ps (levelGuard), slowLevels = _mm_set1_ps (slowLevel), sharps = _mm_set1_ps (sharp);
     const __m128 floor = _mm_set1_ps (-87.0f), log2e = _mm_set1_ps (1.44269502f);
@@ -268,7 +266,7 @@ void Algorithm<T, Channels, Width>::weighRestingRun (const Frame* in, Frame* out
                                                    _mm_add_ps (ea, eb)));
         }
         for (; i < n; ++i)
-            shaping[i] = weigh (fastEnvelope[i], slowEnvelope[i]);
+            shaping[i] = softmaxShaping (fastEnvelope[i], slowEnvelope[i], slowLevel, sharp, gainSustain, gainTransient);
 
         for (int j = 0; j < n; ++j)
             out[start + j] = in[start + j] * (shaping[j] * gainOut);

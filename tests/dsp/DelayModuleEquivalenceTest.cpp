@@ -16,6 +16,27 @@
 #include <limits>
 #include <vector>
 
+namespace
+{
+// What drives the module in these tests: noise in [-0.5, 0.5) drawn from `random`, and a
+// chorus sine at `chorusHz` (silence at 0 Hz).
+struct DrivingSignals
+{
+    std::vector<float> input, chorus;
+};
+
+DrivingSignals drivingSignals (int length, juce::Random& random, float chorusHz, double sr)
+{
+    DrivingSignals d { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+    for (int i = 0; i < length; ++i)
+    {
+        d.input[(size_t) i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+        d.chorus[(size_t) i] = chorusHz > 0.0f ? std::sin (6.2831853f * chorusHz * (float) i / (float) sr) : 0.0f;
+    }
+    return d;
+}
+} // namespace
+
 TEST (DelayModuleEquivalence, EveryReadModeMatchesTheReferenceExactly)
 {
     struct Case
@@ -112,12 +133,10 @@ TEST (DelayModuleEquivalence, RunFormMatchesTheReferenceAcrossBlockSizesAndMovin
             slow.snapDelay();
 
             juce::Random random (23);
-            std::vector<float> input (length), chorus (length), fast (length);
-            for (int i = 0; i < length; ++i)
-            {
-                input[(size_t) i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
-                chorus[(size_t) i] = c.chorusHz > 0.0f ? std::sin (6.2831853f * c.chorusHz * (float) i / (float) sr) : 0.0f;
-            }
+            auto signals = drivingSignals (length, random, c.chorusHz, sr);
+            auto& input = signals.input;
+            auto& chorus = signals.chorus;
+            std::vector<float> fast (length);
 
             const float modes[] = { 5, 4, 0, 5 };
             int nextEdit = 17001, edits = 0;
@@ -258,12 +277,10 @@ TEST (DelayModuleEquivalence, RunFormMatchesTheReferenceAcrossTheRingEnd)
             configure (slow);
 
             juce::Random random (41);
-            std::vector<float> input (length), chorus (length), fast (length);
-            for (int i = 0; i < length; ++i)
-            {
-                input[(size_t) i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
-                chorus[(size_t) i] = c.chorusHz > 0.0f ? std::sin (6.2831853f * c.chorusHz * (float) i / (float) sr) : 0.0f;
-            }
+            auto signals = drivingSignals (length, random, c.chorusHz, sr);
+            auto& input = signals.input;
+            auto& chorus = signals.chorus;
+            std::vector<float> fast (length);
             input[50001] = std::numeric_limits<float>::quiet_NaN();
             input[50002] = std::numeric_limits<float>::infinity();
             input[50003] = -std::numeric_limits<float>::infinity();
@@ -487,12 +504,10 @@ TEST (DelayModuleEquivalence, StartUpAfterAResetMatchesTheReferenceWithTheHeadsA
             slow.snapDelay();
 
             juce::Random random (73);
-            std::vector<float> input (length), chorus (length), fast (length);
-            for (int i = 0; i < length; ++i)
-            {
-                input[(size_t) i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
-                chorus[(size_t) i] = c.chorusHz > 0.0f ? std::sin (6.2831853f * c.chorusHz * (float) i / (float) sr) : 0.0f;
-            }
+            auto signals = drivingSignals (length, random, c.chorusHz, sr);
+            auto& input = signals.input;
+            auto& chorus = signals.chorus;
+            std::vector<float> fast (length);
             const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
             // Bad input while the line is still silent and while the fade rises; a NaN position
             // stays in the smoother for good, so bad modulation comes once, in the last start-up,

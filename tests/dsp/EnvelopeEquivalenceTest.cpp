@@ -65,6 +65,45 @@ bool withinPowerBound (float a, float b)
     return std::isfinite (a) && std::isfinite (b)
            && std::abs ((double) a - (double) b) <= 2.0e-5 * std::max (std::abs ((double) b), 1.0e-30);
 }
+
+// The envelope and its reference side by side, given the same records and input.
+struct SideBySide
+{
+    explicit SideBySide (const Setting& s)
+        : p { s.detector, s.attackMs, s.releaseMs, s.exponent, s.filterHz, s.link },
+          r { s.detector, s.attackMs, s.releaseMs, s.exponent, s.filterHz, s.link }
+    {
+    }
+
+    // One block through both; the samples that differ beyond what the exponent in use allows
+    // (none at exponent 1).
+    int run (const Frame* input, int frames, bool snap)
+    {
+        a.resize ((std::size_t) frames);
+        b.resize ((std::size_t) frames);
+        const Frame* inputs[] = { input };
+        Frame* fastOut[] = { a.data() };
+        Frame* slowOut[] = { b.data() };
+        fast.process (p, m, frames, inputs, fastOut, nullptr, snap);
+        slow.process (r, n, frames, inputs, slowOut, nullptr, snap);
+        int mismatches = 0;
+        for (int i = 0; i < frames; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float x = a[(std::size_t) i] (ch), y = b[(std::size_t) i] (ch);
+                mismatches += (p.exponent == 1.0f ? sameBits (x, y) : withinPowerBound (x, y)) ? 0 : 1;
+            }
+        return mismatches;
+    }
+
+    vlx::Envelope::Algorithm<float, 2, 1> fast;
+    reference::envelope::Algorithm<float, 2, 1> slow;
+    vlx::Envelope::DspParameters<float, 2, 1> p;
+    reference::envelope::DspParameters<float, 2, 1> r;
+    vlx::Envelope::DspMeters m;
+    reference::envelope::DspMeters n;
+    std::vector<Frame> a, b;
+};
 } // namespace
 
 TEST (EnvelopeEquivalence, MatchesTheReferenceBitForBitAtExponentOneAndWithinTheBoundElsewhere)
@@ -86,30 +125,14 @@ TEST (EnvelopeEquivalence, MatchesTheReferenceBitForBitAtExponentOneAndWithinThe
         for (const auto& s : settings)
             for (const int block : blockLengths)
             {
-                vlx::Envelope::Algorithm<float, 2, 1> fast;
-                reference::envelope::Algorithm<float, 2, 1> slow;
-                vlx::Envelope::DspParameters<float, 2, 1> p { s.detector, s.attackMs, s.releaseMs, s.exponent, s.filterHz, s.link };
-                reference::envelope::DspParameters<float, 2, 1> r { s.detector, s.attackMs, s.releaseMs, s.exponent, s.filterHz, s.link };
-                vlx::Envelope::DspMeters m;
-                reference::envelope::DspMeters n;
-                std::vector<Frame> a ((std::size_t) block), b ((std::size_t) block);
+                SideBySide pair (s);
                 int mismatches = 0;
                 for (int pos = 0; pos + block <= (int) input.size(); pos += block)
                 {
                     // The exponent moves once, mid-run, so its glide is covered too.
                     if (pos >= 24000 && s.exponent != 1.0f)
-                        p.exponent = r.exponent = s.exponent * 1.5f;
-                    const Frame* inputs[] = { input.data() + pos };
-                    Frame* fastOut[] = { a.data() };
-                    Frame* slowOut[] = { b.data() };
-                    fast.process (p, m, block, inputs, fastOut, nullptr, pos == 0);
-                    slow.process (r, n, block, inputs, slowOut, nullptr, pos == 0);
-                    for (int i = 0; i < block; ++i)
-                        for (int ch = 0; ch < 2; ++ch)
-                        {
-                            const float x = a[(std::size_t) i] (ch), y = b[(std::size_t) i] (ch);
-                            mismatches += (s.exponent == 1.0f ? sameBits (x, y) : withinPowerBound (x, y)) ? 0 : 1;
-                        }
+                        pair.p.exponent = pair.r.exponent = s.exponent * 1.5f;
+                    mismatches += pair.run (input.data() + pos, block, pos == 0);
                 }
                 EXPECT_EQ (mismatches, 0) << "detector " << s.detector << ", exponent " << s.exponent << ", block " << block
                                           << (nonFinite ? ", with non-finite input" : "");
@@ -130,30 +153,14 @@ TEST (EnvelopeEquivalence, TimesChangingBetweenBlocksFollowTheReference)
     for (const int detector : { 1, 10 })
         for (const float exponentValue : { 1.0f, 6.7f })
         {
-            vlx::Envelope::Algorithm<float, 2, 1> fast;
-            reference::envelope::Algorithm<float, 2, 1> slow;
-            vlx::Envelope::DspParameters<float, 2, 1> p { detector, 1.0f, 1.0f, exponentValue, 0.0f, 0.0f };
-            reference::envelope::DspParameters<float, 2, 1> r { detector, 1.0f, 1.0f, exponentValue, 0.0f, 0.0f };
-            vlx::Envelope::DspMeters m;
-            reference::envelope::DspMeters n;
-            std::vector<Frame> a (128), b (128);
+            SideBySide pair ({ detector, 1.0f, 1.0f, exponentValue, 0.0f, 0.0f });
             int mismatches = 0;
             for (int pos = 0, block = 0; pos + 128 <= (int) input.size(); pos += 128, ++block)
             {
                 const auto& t = schedule[(block / 3) % 5];
-                p.attackMs = r.attackMs = t.attackMs;
-                p.releaseMs = r.releaseMs = t.releaseMs;
-                const Frame* inputs[] = { input.data() + pos };
-                Frame* fastOut[] = { a.data() };
-                Frame* slowOut[] = { b.data() };
-                fast.process (p, m, 128, inputs, fastOut, nullptr, pos == 0);
-                slow.process (r, n, 128, inputs, slowOut, nullptr, pos == 0);
-                for (int i = 0; i < 128; ++i)
-                    for (int ch = 0; ch < 2; ++ch)
-                    {
-                        const float x = a[(std::size_t) i] (ch), y = b[(std::size_t) i] (ch);
-                        mismatches += (exponentValue == 1.0f ? sameBits (x, y) : withinPowerBound (x, y)) ? 0 : 1;
-                    }
+                pair.p.attackMs = pair.r.attackMs = t.attackMs;
+                pair.p.releaseMs = pair.r.releaseMs = t.releaseMs;
+                mismatches += pair.run (input.data() + pos, 128, pos == 0);
             }
             EXPECT_EQ (mismatches, 0) << "detector " << detector << ", exponent " << exponentValue;
         }
