@@ -1,6 +1,9 @@
 // Each page of the editor, painted by the software renderer at UI scale 1 in one colour
 // scheme, against a stored reference picture in tests/data/reference-pictures/.
 //
+// A page must match its reference pixel for pixel, all but rounding (see channelTolerance);
+// a second test shows that two small controls of each page swapped fail that comparison.
+//
 // On a mismatch the test writes the new picture and a difference picture into the folder it
 // prints and fails. After an intended change of a page's look, refresh the references with
 //     scripts/refresh-reference-pictures.sh [build-dir]
@@ -23,7 +26,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cxxabi.h>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -46,15 +54,14 @@ public:
     ~DefaultFaceIsEmbedded() { juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (nullptr); }
 };
 
-// How far a picture may stray from its reference. JUCE rasterises glyph outlines itself
-// (unhinted and unscaled from FreeType), so the FreeType version does not matter; two
-// machines or compilers differ where floating-point rounding moves an antialiased edge by
-// a fraction of a pixel, which changes edge pixels' channels by a little. A pixel differs
-// when one of its channels is further off than channelTolerance; a picture matches while
-// at most pixelBudgetFraction of its pixels differ. Two knobs of the main page swapped
-// make some 760 pixels differ, the library's BANKS and FILTERS buttons swapped some 2700.
-constexpr int channelTolerance = 24;
-constexpr double pixelBudgetFraction = 0.0002;   // 163 pixels of a 1000 x 817 page
+// How far a picture may stray from its reference. The software renderer, the embedded fonts
+// and the fixed library paint every page the same, bit for bit, from run to run, under load
+// and beside the other suites alike. So no pixel may differ: a small change is as real as a
+// large one, and two knobs swapped in the save page's live preview of the main page change
+// only some 140 pixels, under 0.02 % of the page. The channel tolerance absorbs no more than
+// an antialiased edge moved by a rounding step, as another compiler or maths library may.
+constexpr int channelTolerance = 2;
+constexpr int pixelBudget = 0;
 
 // The processor's default scheme; the look of the others follows from the same code.
 constexpr const char* schemeName = "modern";
@@ -92,6 +99,19 @@ struct Comparison
     juce::Rectangle<int> differingArea;
     juce::Rectangle<int> changedArea;   // of the changes within the tolerance
     juce::Image difference;  // the reference dimmed, differing pixels red, others changed orange
+
+    bool matches() const { return differing <= pixelBudget; }
+
+    juce::String describe() const
+    {
+        auto text = juce::String (differing) + " pixels off by more than " + juce::String (channelTolerance)
+                    + " in a channel (at most " + juce::String (pixelBudget) + " may be), " + juce::String (changed)
+                    + " changed at all, largest channel difference " + juce::String (largestDelta);
+        if (! differingArea.isEmpty())
+            text << ", within x " << differingArea.getX() << ".." << differingArea.getRight() << ", y "
+                 << differingArea.getY() << ".." << differingArea.getBottom();
+        return text;
+    }
 };
 
 Comparison compare (const juce::Image& reference, const juce::Image& actual)
@@ -147,6 +167,107 @@ void pinVersionText (juce::Component& root)
         pinVersionText (*child);
 }
 
+// Where a component lands in the picture of root: empty when it or one of the components
+// between them is hidden, or when they cut part of it off.
+juce::Rectangle<int> footprintIn (const juce::Component& root, const juce::Component& component)
+{
+    const auto whole = root.getLocalArea (&component, component.getLocalBounds());
+    auto shown = whole.getIntersection (root.getLocalBounds());
+
+    for (auto* c = &component; c != &root; c = c->getParentComponent())
+    {
+        if (c == nullptr || ! c->isVisible() || c->getAlpha() <= 0.0f)
+            return {};
+        shown = shown.getIntersection (root.getLocalArea (c, c->getLocalBounds()));
+    }
+
+    return shown == whole ? whole : juce::Rectangle<int>();
+}
+
+juce::String typeName (const juce::Component& component)
+{
+    int status = 0;
+    const auto* mangled = typeid (component).name();
+    std::unique_ptr<char, decltype (&std::free)> readable (abi::__cxa_demangle (mangled, nullptr, nullptr, &status), &std::free);
+    return juce::String (status == 0 && readable != nullptr ? readable.get() : mangled);
+}
+
+juce::Image snapshotOf (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::ARGB);
+}
+
+// Two side-by-side controls of one size that look different: swapping their places is the
+// smallest rearrangement of a page. Of all such pairs below `within`, the one taking the
+// fewest pixels of root's picture; on the save page it lies in the small live preview of the
+// main page.
+struct ControlPair
+{
+    juce::Component* first = nullptr;
+    juce::Component* second = nullptr;
+    juce::Rectangle<int> firstArea, secondArea;   // in the picture
+
+    void swap() const
+    {
+        const auto bounds = first->getBounds();
+        first->setBounds (second->getBounds());
+        second->setBounds (bounds);
+    }
+
+    juce::String describe() const
+    {
+        const auto name = [] (const juce::Component& c)
+        {
+            const auto* label = dynamic_cast<const juce::Label*> (&c);
+            const auto text = label != nullptr ? label->getText() : c.getName();
+            return typeName (c) + (text.isNotEmpty() ? " \"" + text + "\"" : juce::String());
+        };
+        const auto where = [] (juce::Rectangle<int> r) { return r.toString().replace (" ", ","); };
+        return name (*first) + " at " + where (firstArea) + " and " + name (*second) + " at " + where (secondArea)
+               + " (x, y, w, h in the picture)";
+    }
+};
+
+std::optional<ControlPair> smallestDistinctPair (juce::Component& root, juce::Component& within)
+{
+    std::vector<ControlPair> pairs;
+    const std::function<void (juce::Component&)> collect = [&] (juce::Component& parent)
+    {
+        const auto& children = parent.getChildren();
+        for (int i = 0; i < children.size(); ++i)
+        {
+            auto* a = children[i];
+            if (! a->isVisible())
+                continue;
+            // A scrolled view's content is cut off, but the rows it shows are candidates.
+            collect (*a);
+            const auto areaA = footprintIn (root, *a);
+            if (areaA.isEmpty())
+                continue;
+
+            for (int j = i + 1; j < children.size(); ++j)
+            {
+                auto* b = children[j];
+                if (b->getWidth() != a->getWidth() || b->getHeight() != a->getHeight()
+                    || b->getBounds().intersects (a->getBounds()))
+                    continue;
+                if (const auto areaB = footprintIn (root, *b); ! areaB.isEmpty())
+                    pairs.push_back ({ a, b, areaA, areaB });
+            }
+        }
+    };
+    collect (within);
+
+    const auto pixels = [] (juce::Rectangle<int> r) { return r.getWidth() * r.getHeight(); };
+    const auto size = [&] (const ControlPair& p) { return std::max (pixels (p.firstArea), pixels (p.secondArea)); };
+    std::stable_sort (pairs.begin(), pairs.end(), [&] (const auto& l, const auto& r) { return size (l) < size (r); });
+
+    for (const auto& pair : pairs)
+        if (compare (snapshotOf (*pair.first), snapshotOf (*pair.second)).differing > 0)
+            return pair;
+    return std::nullopt;
+}
+
 // A small library that never changes: three banks and a loose preset, three categories and
 // two authors with one preset lacking each, tags on most. The first is loaded, so that the
 // preset bar and the save page show it.
@@ -183,6 +304,8 @@ class ReferencePicturesTest : public ::testing::TestWithParam<PageCase>
 protected:
     void SetUp() override
     {
+        target = orbisk::snapshot::findTarget (GetParam().target);
+        ASSERT_NE (target, nullptr) << GetParam().target;
         ASSERT_TRUE (systemFontsHidden);
         ASSERT_TRUE (juce::Font::findAllTypefaceNames().isEmpty()) << "the system's fonts were found before they were hidden";
         ASSERT_NE (EmbeddedFonts::getRegular().getTypefacePtr(), nullptr);
@@ -247,6 +370,20 @@ protected:
         orbisk::snapshot::pumpFor (20);
     }
 
+    // The target's page in a freshly built editor, settled, with the version text pinned.
+    juce::Component& showPage (orbisk::snapshot::EditorSession& session)
+    {
+        auto& shown = session.show (*target, 20);
+        pinVersionText (session.getEditor());
+        orbisk::snapshot::pumpUntilIdle (5000);
+        return shown;
+    }
+
+    static juce::Image paint (const orbisk::snapshot::EditorSession& session)
+    {
+        return session.paint().convertedToFormat (juce::Image::ARGB);
+    }
+
     void setPlain (const char* id, float value)
     {
         for (auto* parameter : processor->getParameters())
@@ -255,6 +392,7 @@ protected:
         FAIL() << "no parameter " << id;
     }
 
+    const orbisk::snapshot::Target* target = nullptr;
     RedirectedFolders folders;
     DefaultFaceIsEmbedded defaultFace;
     std::unique_ptr<OrbiskProcessor> processor;
@@ -264,8 +402,6 @@ protected:
 TEST_P (ReferencePicturesTest, PageMatchesItsReference)
 {
     const juce::String name (GetParam().target);
-    const auto* target = orbisk::snapshot::findTarget (name);
-    ASSERT_NE (target, nullptr) << name;
 
     // What an earlier run left of this page; the folder shows only this run's findings.
     const auto newFile = mismatchFolder().getChildFile (name + ".png");
@@ -277,17 +413,14 @@ TEST_P (ReferencePicturesTest, PageMatchesItsReference)
 
     orbisk::snapshot::EditorSession session (*processor);
     ASSERT_TRUE (session.hasPages());
-    auto& shown = session.show (*target, 20);
-    pinVersionText (session.getEditor());
-    orbisk::snapshot::pumpUntilIdle (5000);
-
-    const auto picture = session.paint().convertedToFormat (juce::Image::ARGB);
+    auto& shown = showPage (session);
+    const auto picture = paint (session);
     ASSERT_TRUE (picture.isValid());
 
     // The whole page at its own size, the same in two paints: nothing animates or counts.
     EXPECT_EQ (juce::Rectangle<int> (picture.getWidth(), picture.getHeight()), shown.getLocalBounds());
     orbisk::snapshot::pumpFor (50);
-    const auto again = session.paint().convertedToFormat (juce::Image::ARGB);
+    const auto again = paint (session);
     if (const auto unsteady = compare (picture, again); unsteady.changed != 0)
     {
         orbisk::snapshot::writePng (picture, firstPaintFile);
@@ -327,26 +460,49 @@ TEST_P (ReferencePicturesTest, PageMatchesItsReference)
     }
 
     const auto result = compare (expected, picture);
-    const auto budget = static_cast<int> (pixelBudgetFraction * picture.getWidth() * picture.getHeight());
 
-    if (result.changed > 0 && result.differing <= budget)
-        std::cout << "[ tolerated ] " << name << ": " << result.changed << " pixels changed, " << result.differing
-                  << " beyond the channel tolerance, largest channel difference " << result.largestDelta << "\n";
+    if (result.changed > 0 && result.matches())
+        std::cout << "[ tolerated ] " << name << ": " << result.changed << " pixels changed, largest channel difference "
+                  << result.largestDelta << "\n";
 
-    if (result.differing > budget)
+    if (! result.matches())
     {
         const auto where = keepNewPicture();
         const auto written = orbisk::snapshot::writePng (result.difference, differenceFile);
-        const auto area = result.differingArea;
-        FAIL() << name << " differs from " << reference.getFullPathName() << " in " << result.differing
-               << " pixels (more than " << budget << " off by over " << channelTolerance << " in a channel; largest "
-               << result.largestDelta << ") within x " << area.getX() << ".." << area.getRight() << ", y " << area.getY()
-               << ".." << area.getBottom() << ".\n"
+        FAIL() << name << " differs from " << reference.getFullPathName() << ": " << result.describe() << ".\n"
                << where << "\nthe difference (red: differs) is "
                << (written.wasOk() ? differenceFile.getFullPathName() : written.getErrorMessage())
                << "\nin folder " << mismatchFolder().getFullPathName()
                << "\nAfter an intended change: scripts/refresh-reference-pictures.sh";
     }
+}
+
+// The comparison above is only as good as the smallest change it notices: two controls of a
+// page swapped, the smallest such pair of the page, must fail it, and swapped back must pass.
+TEST_P (ReferencePicturesTest, SwappingTwoControlsFailsTheComparison)
+{
+    const juce::String name (GetParam().target);
+    orbisk::snapshot::EditorSession session (*processor);
+    ASSERT_TRUE (session.hasPages());
+    auto& shown = showPage (session);
+    const auto picture = paint (session);
+
+    // In the page itself rather than in the navigation bar that all pages share.
+    auto& editor = session.getEditor();
+    auto* page = &shown == &editor && editor.getCurrentPage() != nullptr ? editor.getCurrentPage() : &shown;
+    const auto pair = smallestDistinctPair (shown, *page);
+    ASSERT_TRUE (pair.has_value()) << name << " shows no two controls of one size that look different";
+
+    pair->swap();
+    orbisk::snapshot::pumpUntilIdle (5000);
+    const auto swapped = compare (picture, paint (session));
+    pair->swap();
+    orbisk::snapshot::pumpUntilIdle (5000);
+    const auto restored = compare (picture, paint (session));
+
+    EXPECT_FALSE (swapped.matches()) << name << ": swapping " << pair->describe() << " passes with " << swapped.describe();
+    EXPECT_EQ (restored.changed, 0) << name << ": swapped back, " << pair->describe() << " leaves " << restored.describe();
+    std::cout << "[ swapped   ] " << name << ": " << pair->describe() << ": " << swapped.describe() << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P (Pages, ReferencePicturesTest,
