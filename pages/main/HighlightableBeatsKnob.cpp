@@ -1,6 +1,5 @@
 #include "pages/main/HighlightableBeatsKnob.h"
 
-#include "pages/main/HighlightFrame.h"
 #include "pages/main/OrbiskGridTables.h"
 #include "processor/VelnorParameterFloat.h"
 #include "ui/ParameterEdit.h"
@@ -109,10 +108,15 @@ void HighlightableBeatsKnob::handleAsyncUpdate()
     showNoteName();
 }
 
+void HighlightableBeatsKnob::paint (juce::Graphics& g)
+{
+    HighlightableMiniLabelKnob::paint (g);
+}
+
 void HighlightableBeatsKnob::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    knob.setBounds (2, 2, juce::jmax (0, w - 4), juce::jmax (0, h - 4));
+    knob.setBounds (controlBounds());
     arrow.setBounds (w - h / 4 - h / 3, 0, h / 3, h);
 }

@@ -35,6 +35,8 @@ public:
     HighlightableBeatsKnob (juce::RangedAudioParameter* parameter, const VelnorContext& context);
     ~HighlightableBeatsKnob() override;
 
+    // The highlight frame; the note name is kept current by the parameter listener.
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
     VelnorParameterFloat* const parameter;

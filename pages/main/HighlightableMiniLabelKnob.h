@@ -1,25 +1,19 @@
 #pragma once
 
+#include "pages/main/HighlightableControl.h"
 #include "pages/main/OrbiskMiniLabelKnob.h"
 #include "ui/VelnorContext.h"
 
-// A compact knob inside a 2-px margin where the page draws the moving highlight frame while
-// the stem display points at the knob's parameter. The page writes `highlighted`, resets
-// `highlightPhase` and runs the 30 ms timer; the timer only advances the phase.
+// A compact knob (value text on show) inside the highlight frame's margin.
 // The main page names it OrbiskMainPage::HighlightableMiniLabelKnob.
-class HighlightableMiniLabelKnob : public juce::Component,
-                                   public juce::Timer
+class HighlightableMiniLabelKnob : public HighlightableControl
 {
 public:
     HighlightableMiniLabelKnob (juce::RangedAudioParameter* parameter, const VelnorContext& context);
     ~HighlightableMiniLabelKnob() override;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
-    void timerCallback() override;
 
-    bool highlighted = false;
-    float highlightPhase = 0.0f;
     OrbiskMiniLabelKnob knob;
 
 private:

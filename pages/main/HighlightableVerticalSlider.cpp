@@ -1,7 +1,5 @@
 #include "pages/main/HighlightableVerticalSlider.h"
 
-#include "pages/main/HighlightFrame.h"
-
 HighlightableVerticalSlider::HighlightableVerticalSlider (juce::RangedAudioParameter* parameter, const VelnorContext& context,
                                                           const juce::String& name)
     : slider (parameter, context)
@@ -9,7 +7,6 @@ HighlightableVerticalSlider::HighlightableVerticalSlider (juce::RangedAudioParam
     slider.setShortName ({});
     slider.setSliderStyle (juce::Slider::LinearVertical);
     slider.setBufferedToImage (true);
-    setInterceptsMouseClicks (false, true);
     addAndMakeVisible (slider);
 
     slider.setShortName (name);
@@ -17,26 +14,11 @@ HighlightableVerticalSlider::HighlightableVerticalSlider (juce::RangedAudioParam
     slider.nameLabel.setFontHeight (14.0f);
 }
 
-HighlightableVerticalSlider::~HighlightableVerticalSlider()
-{
-    stopTimer();
-}
-
-void HighlightableVerticalSlider::paint (juce::Graphics& g)
-{
-    if (highlighted)
-        HighlightFrame::paint (g, *this, highlightPhase);
-}
+HighlightableVerticalSlider::~HighlightableVerticalSlider() = default;
 
 void HighlightableVerticalSlider::resized()
 {
-    slider.setBounds (2, 2, juce::jmax (0, getWidth() - 4), juce::jmax (0, getHeight() - 4));
+    slider.setBounds (controlBounds());
     slider.fixedThumbWidth = slider.getWidth();
     slider.resized();
-}
-
-void HighlightableVerticalSlider::timerCallback()
-{
-    highlightPhase = HighlightFrame::advance (highlightPhase);
-    repaint();
 }

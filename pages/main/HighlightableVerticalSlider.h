@@ -1,24 +1,19 @@
 #pragma once
 
+#include "pages/main/HighlightableControl.h"
 #include "ui/VelnorContext.h"
 #include "ui/VerticalVelnorSlider.h"
 
-// A mixer fader inside a 2-px margin for the moving highlight frame, with its name on the
-// thumb. Driven by the page like HighlightableMiniLabelKnob.
+// A mixer fader with its name on the thumb, inside the highlight frame's margin.
 // The main page names it OrbiskMainPage::HighlightableVerticalSlider.
-class HighlightableVerticalSlider : public juce::Component,
-                                    public juce::Timer
+class HighlightableVerticalSlider : public HighlightableControl
 {
 public:
     HighlightableVerticalSlider (juce::RangedAudioParameter* parameter, const VelnorContext& context, const juce::String& name);
     ~HighlightableVerticalSlider() override;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
-    void timerCallback() override;
 
-    bool highlighted = false;
-    float highlightPhase = 0.0f;
     VerticalVelnorSlider slider;
 
 private:

@@ -23,8 +23,9 @@ class OrbiskFilterComponent2 : public juce::Component,
 public:
     using Biquad = std::array<float, 6>;   // b0, b1, b2, a0, a1, a2
 
-    // Highest Q of the display model: equal handle frequencies would otherwise put the
-    // notch's poles on the unit circle (infinite Q).
+    // Highest Q of the display model. Meeting corners give the notch an infinite Q (k = 0),
+    // which puts its poles on the unit circle: a column at the corner frequency then
+    // evaluates 0 / 0 and the rest is rounding noise. (The audio path limits its Q as well.)
     static constexpr float maxDisplayQ = 40.0f;
 
     struct Design

@@ -185,18 +185,23 @@ TEST_F (ControlsTest, HighlightFrameCyclesInTwentyFiveTicks)
             EXPECT_GE (v, -1e-5f);
     }
 
-    HighlightableMiniLabelKnob knob (floatParameter ("width"), context);
-    knob.setLookAndFeel (lookAndFeel.get());
-    knob.setSize (74, 29);
-    EXPECT_EQ (paintToImage (knob).getPixelAt (0, 10).getAlpha(), 0);
-    knob.highlighted = true;
-    knob.highlightPhase = 0.0f;
-    EXPECT_GT (paintToImage (knob).getPixelAt (0, 10).getAlpha(), 0);
-    knob.timerCallback();
-    EXPECT_NEAR (knob.highlightPhase, juce::MathConstants<float>::twoPi / 25.0f, 1e-6f);
-
+    // Knob, beats knob and fader draw the same frame in their margin.
+    HighlightableMiniLabelKnob miniKnob (floatParameter ("width"), context);
+    HighlightableBeatsKnob beatsKnob (floatParameter ("first_echo_beats_left"), context);
     HighlightableVerticalSlider slider (floatParameter ("dry"), context, "DRY");
-    slider.setLookAndFeel (lookAndFeel.get());
+    for (HighlightableControl* control : { static_cast<HighlightableControl*> (&miniKnob), static_cast<HighlightableControl*> (&beatsKnob),
+                                           static_cast<HighlightableControl*> (&slider) })
+    {
+        control->setLookAndFeel (lookAndFeel.get());
+        control->setSize (74, 29);
+        EXPECT_EQ (paintToImage (*control).getPixelAt (0, 10).getAlpha(), 0);
+        control->highlighted = true;
+        control->highlightPhase = 0.0f;
+        EXPECT_GT (paintToImage (*control).getPixelAt (0, 10).getAlpha(), 0);
+        control->timerCallback();
+        EXPECT_NEAR (control->highlightPhase, juce::MathConstants<float>::twoPi / 25.0f, 1e-6f);
+    }
+
     slider.setSize (50, 200);
     EXPECT_EQ (slider.slider.getBounds(), juce::Rectangle<int> (2, 2, 46, 196));
     EXPECT_EQ (slider.slider.fixedThumbWidth, 46);

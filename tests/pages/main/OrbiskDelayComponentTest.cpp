@@ -2,6 +2,7 @@
 
 #include "pages/main/OrbiskDelayBeatComponent.h"
 #include "pages/main/OrbiskDelayTimeComponent.h"
+#include "ui/VelnorColourIds.h"
 
 #include <cmath>
 
@@ -274,28 +275,57 @@ TEST_F (StemDisplayTest, HoverAndPressNotifyTheListenerAndPickTheNearestTipInKey
     view->removeListener (&counter);
 }
 
-TEST_F (StemDisplayTest, PaintsAtEveryScaleWithOrWithoutACache)
+// Every length of the display follows the UI scale: at each scale the plot's outline and the
+// first echo's stem lie where the scaled margin, label strip and plot width put them, with
+// or without the echo link, and whether or not a cache was made before.
+TEST_F (StemDisplayTest, PaintsItsPlotWhereTheScaledGeometryPutsIt)
 {
+    const auto near = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= 8 && std::abs (a.getGreen() - b.getGreen()) <= 8
+            && std::abs (a.getBlue() - b.getBlue()) <= 8 && std::abs (a.getAlpha() - b.getAlpha()) <= 8;
+    };
+
     for (const bool linked : { false, true })
     {
         auto view = makeTimeView (linked);
         view->cachedImage = {};   // as before a layout found a display
-        const auto image = paintToImage (*view);
-        EXPECT_TRUE (image.isValid());
-        EXPECT_NE (image.getPixelAt (300, 120).getAlpha(), 0);
+        const auto outline = view->findColour (VelnorColourIds::textColourId);
+        const auto firstEcho = view->findColour (VelnorColourIds::secondAccentColourId);
+        ASSERT_FALSE (near (outline, firstEcho));
 
-        for (const float scale : { 0.5f, 2.0f })
+        for (const float scale : { 1.0f, 0.5f, 1.5f, 2.0f })
         {
+            SCOPED_TRACE (juce::String ("scale ") + juce::String (scale) + (linked ? ", linked" : ""));
             uiScale->setPlainValueNotifyingHost (scale);
-            view->setSize (static_cast<int> (displayWidth * scale), static_cast<int> (displayHeight * scale));
-            EXPECT_TRUE (paintToImage (*view).isValid());
+            const int w = static_cast<int> (displayWidth * scale);
+            const int h = static_cast<int> (displayHeight * scale);
+            view->setSize (w, h);
+            const auto image = paintToImage (*view);
+
+            const int M = static_cast<int> (22.0f * scale);
+            const int top = static_cast<int> (26.0f * scale);
+            const int W = w - 2 * M;
+            const int A = h - top;
+
+            // The outline's top row and right column, clear of grid lines and stems.
+            const int between = M + W * 11 / 20;
+            EXPECT_TRUE (near (image.getPixelAt (between, top), outline)) << image.getPixelAt (between, top).toDisplayString (true);
+            EXPECT_FALSE (near (image.getPixelAt (between, top + 2), outline));
+            EXPECT_TRUE (near (image.getPixelAt (M + W - 1, top + A / 2), outline));
+            EXPECT_FALSE (near (image.getPixelAt (M + W - 3, top + A / 2), outline));
+
+            // The first echo at 250 ms: its 2-px stem rises from the base a quarter along.
+            const auto x1 = static_cast<int> (static_cast<float> (M) + static_cast<float> (W) * 0.25f);
+            EXPECT_TRUE (near (image.getPixelAt (x1, h - 3), firstEcho)) << image.getPixelAt (x1, h - 3).toDisplayString (true);
+            EXPECT_FALSE (near (image.getPixelAt (x1 + 4, h - 3), firstEcho));
         }
         uiScale->setPlainValueNotifyingHost (1.0f);
     }
 
     auto tiny = makeTimeView (false);
-    tiny->setSize (10, 10);   // narrower than the margins
-    EXPECT_TRUE (paintToImage (*tiny).isValid());
+    tiny->setSize (10, 10);   // narrower than the margins: nothing but the background
+    EXPECT_TRUE (near (paintToImage (*tiny).getPixelAt (5, 5), tiny->findColour (VelnorColourIds::backgroundColourId)));
 }
 
 TEST_F (StemDisplayTest, HighlightAnimationNeverRunsBackwardsOrJumps)

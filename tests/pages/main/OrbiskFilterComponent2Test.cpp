@@ -151,6 +151,47 @@ TEST_F (FilterEditorTest, EqualFrequenciesAndTinyPlotsStayFinite)
     EXPECT_FLOAT_EQ (unity.makeCurve().getBounds().getHeight(), 0.0f);
 }
 
+// Corners that meet make the notch's Q 2 / 0: unbounded, k = 0. Taken as it stands, the
+// section's poles lie on the unit circle and a plot column at the corner frequency reads
+// 0 / 0 whatever the shape. The editor limits the notch's Q, so the same setting plots a
+// finite curve with the notch at that column.
+TEST_F (FilterEditorTest, MeetingNotchCornersPlotFiniteInsteadOfZeroOverZero)
+{
+    auto& plot = editor->plot;
+    const int column = 3;
+    const float corner = plot.columnFrequency (column, plot.getWidth());
+    const auto responseAtColumn = [&plot, column] (const Filter::Biquad& b)
+    {
+        BiquadCascadePlot<4, float> single;
+        for (size_t j = 0; j < 3; ++j)
+        {
+            single.numerators[0][j] = b[j];
+            single.denominators[0][j] = b[j + 3];
+        }
+        single.setSize (plot.getWidth(), plot.getHeight());
+        return single.response[static_cast<size_t> (column)];
+    };
+
+    for (const float shape : { -100.0f, 0.0f, 100.0f })
+    {
+        const float unboundedQ = std::max (2.0f / std::log2 (corner / corner), 0.5f);
+        ASSERT_TRUE (std::isinf (unboundedQ));
+        const auto unbounded = responseAtColumn (Filter::makeStateVariableBiquad (96000.0f, corner, unboundedQ, 0.0f, -50.0f - shape / 2.0f));
+        EXPECT_FALSE (std::isfinite (std::abs (unbounded))) << "shape " << shape;
+
+        const auto design = Filter::design (96000.0f, corner, corner, shape, shape, 2, 2);
+        const auto limited = responseAtColumn (design.sections[0]);
+        EXPECT_TRUE (std::isfinite (std::abs (limited))) << "shape " << shape;
+    }
+
+    // Through the editor: every column finite, and the full notch deep at the corner.
+    setFilter (corner, corner, 100.0f, 100.0f, 2, 2);
+    ASSERT_NEAR (floatParameter ("highpass_filter_freq")->get(), corner, 1e-3f);
+    for (const auto& r : plot.response)
+        ASSERT_TRUE (std::isfinite (std::abs (r)));
+    EXPECT_LT (db (plot.response[static_cast<size_t> (column)]), -60.0);
+}
+
 TEST_F (FilterEditorTest, DraggingOneHandleSetsItsFrequencyAndShapeInsideItsGestures)
 {
     setFilter (100.0f, 5000.0f, 0.0f, 0.0f, 1, 1);
