@@ -230,17 +230,29 @@ Preset* Preset::create (const juce::File& file, const juce::String& pluginId, co
 
 bool Preset::isValidName (const juce::String& name)
 {
-    if (name.isEmpty() || name.startsWithChar ('.') || name.contains (".."))
+    // Path safety: the name stays one file name inside its folder ("..", refused anywhere in
+    // the name, can never become a parent-folder component).
+    if (name.isEmpty() || name.contains ("..") || name.containsAnyOf ("/\\"))
         return false;
 
-    if (name.containsAnyOf ("/\\:*?\"<>|"))
+    // A leading dot hides the file in the file managers and file choosers of macOS and
+    // Linux, where the user could no longer find, back up or import it; directly in the
+    // preset root a name starting with ".default" is even passed over by the scan.
+    if (name.startsWithChar ('.'))
+        return false;
+
+    // Characters that Windows forbids in file names (':' also separates folders in the
+    // macOS Finder), and the control characters below 0x20, which Windows, FAT and exFAT
+    // refuse: a library holding them cannot be copied to or shared with those systems.
+    if (name.containsAnyOf (":*?\"<>|"))
         return false;
 
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p < 0x20 || *p == 0x7f)
+        if (*p < 0x20)
             return false;
 
-    // Names become file names: keep them within common limits once the extension is added.
+    // File systems allow 255 bytes (NTFS 255 UTF-16 units) per name; 200 leaves room for
+    // the extension and for the "-N" that the import and the retiring of legacy files add.
     return name.getNumBytesAsUTF8() <= 200;
 }
 

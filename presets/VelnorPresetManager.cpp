@@ -687,11 +687,14 @@ void VelnorPresetManager::restoreFilterState()
 
 void VelnorPresetManager::setFilter (const PresetFilter& newFilter)
 {
-    {
-        const juce::ScopedLock sl (processor.stateLock);
-        browser.setFilter (newFilter);
-    }
+    storeFilter (newFilter);
     applyFilter();
+}
+
+void VelnorPresetManager::storeFilter (const PresetFilter& newFilter)
+{
+    const juce::ScopedLock sl (processor.stateLock);
+    browser.setFilter (newFilter);
 }
 
 //==============================================================================

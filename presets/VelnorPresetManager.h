@@ -215,6 +215,10 @@ public:
     // Replaces the filter under the state lock and applies it. Message thread.
     void setFilter (const PresetFilter& newFilter);
 
+    // Replaces the filter under the state lock without applying it, for callers that store
+    // it with saveFilterState before applyFilter. Message thread.
+    void storeFilter (const PresetFilter& newFilter);
+
     // Stores the filter as one-line JSON under "preset_filters" of the host-state properties.
     void saveFilterState();
 

@@ -19,6 +19,19 @@ int VelnorSortLabel::getMinimumWidth()
     return getLabelTextWidth (*this) + 3 * getHeight();
 }
 
+VelnorSortLabel::SortTriangle VelnorSortLabel::computeSortTriangle (int w, int h, int textWidth, float s)
+{
+    // Halves and the s added to the rows stay fractional until the end, so the triangle keeps
+    // its place at fractional scales.
+    const auto seven = static_cast<float> (UiScale::px (7.0f, s));
+    SortTriangle t;
+    t.x = static_cast<float> (UiScale::px (4.0f, s)) + static_cast<float> (textWidth + w) / 2.0f;
+    t.width = UiScale::px (14.0f, s);
+    t.top = static_cast<int> ((static_cast<float> (h) - seven) / 2.0f + s);
+    t.bottom = static_cast<int> ((static_cast<float> (h) + seven) / 2.0f + s);
+    return t;
+}
+
 void VelnorSortLabel::resized()
 {
     VelnorLabel::resized();
@@ -59,15 +72,11 @@ void VelnorSortLabel::paint (juce::Graphics& g)
 
     if (sortState == 1 || sortState == 2)
     {
-        const auto w = getWidth();
-        const auto h = getHeight();
-        const auto textWidth = getLabelTextWidth (*this);
-        const auto x = static_cast<float> (UiScale::px (4.0f, s) + (textWidth + w) / 2);
-        const auto q = static_cast<float> (UiScale::px (14.0f, s));
-        const auto seven = UiScale::px (7.0f, s);
-        const auto one = UiScale::px (1.0f, s);
-        const auto top = static_cast<float> ((h - seven) / 2 + one);
-        const auto bottom = static_cast<float> ((h + seven) / 2 + one);
+        const auto t = computeSortTriangle (getWidth(), getHeight(), getLabelTextWidth (*this), s);
+        const auto x = t.x;
+        const auto q = static_cast<float> (t.width);
+        const auto top = static_cast<float> (t.top);
+        const auto bottom = static_cast<float> (t.bottom);
 
         juce::Path triangle;
         if (sortState == 2)

@@ -18,6 +18,15 @@ public:
     // Title width in the label font plus three label heights, in pixels at the current scale.
     int getMinimumWidth();
 
+    // The sort triangle of a label w by h whose title is textWidth wide, at scale s: its left
+    // edge 4 s right of the centred title, q wide, between the rows top and bottom.
+    struct SortTriangle
+    {
+        float x = 0.0f;
+        int width = 0, top = 0, bottom = 0;
+    };
+    static SortTriangle computeSortTriangle (int width, int height, int textWidth, float s);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 

@@ -308,8 +308,7 @@ void PresetLibraryPage::searchTextChanged (PresetSearchBar& bar)
         return;
 
     filter.phrase = text;
-    manager.setFilter (filter);
-    manager.saveFilterState();
+    PresetManagerAccess::changeFilter (manager, filter);
 }
 
 void PresetLibraryPage::filtersCleared (PresetSearchBar&)
@@ -573,8 +572,7 @@ void PresetLibraryPage::tagClicked (TagBag& bag, const juce::String& text)
         value = newValue;
     }
 
-    manager.setFilter (filter);
-    manager.saveFilterState();
+    PresetManagerAccess::changeFilter (manager, filter);
 }
 
 void PresetLibraryPage::refreshSearchChips()

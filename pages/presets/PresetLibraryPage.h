@@ -167,4 +167,7 @@ public:
     FilledButton importButton;
     FilledButton rescanButton;
     VelnorLabel scanningLabel;
+
+    // The library's name for the strip's ACTIVE toggle (null without an "active" parameter).
+    std::unique_ptr<FilledToggleButton>& activeButton = activeToggle;
 };

@@ -38,6 +38,15 @@ inline int getPresetCount (VelnorPresetManager& m)
     return static_cast<int> (m.getPresets().size());
 }
 
+// A new filter from the browser: stored, written with the host project, then applied, so
+// the listeners that hear of the new results find the stored filter already saved.
+inline void changeFilter (VelnorPresetManager& m, const VelnorPresetManager::PresetFilter& filter)
+{
+    m.storeFilter (filter);
+    m.saveFilterState();
+    m.applyFilter();
+}
+
 // Narrows the filter to a bank folder (empty: all banks) with subfolders, stores the filter
 // with the host project and re-applies it. Nothing when the filter already says so.
 inline bool selectBank (VelnorPresetManager& m, const juce::String& prefix)
@@ -48,8 +57,7 @@ inline bool selectBank (VelnorPresetManager& m, const juce::String& prefix)
 
     filter.prefix = prefix;
     filter.includeSubfolders = true;
-    m.setFilter (filter);
-    m.saveFilterState();
+    changeFilter (m, filter);
     return true;
 }
 } // namespace PresetManagerAccess

@@ -1,14 +1,16 @@
 #include "pages/presets/PresetSaveAsSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
-#include "ui/UiScale.h"
+#include "pages/presets/PresetSavePage.h"
 #include "pages/presets/TagsSummary.h"
+#include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 
 using UiScale::px;
 
-PresetSaveAsSection::PresetSaveAsSection (VelnorParameterFloat* scale)
-    : uiScale (scale),
+PresetSaveAsSection::PresetSaveAsSection (PresetSavePage* page, VelnorParameterFloat* scale)
+    : owner (page),
+      uiScale (scale),
       icon (makeSlidersPath(), 2, scale),
       titleLabel ("SAVE AS", "SAVE AS", scale),
       setDefaultButton ("SET AS DEFAULT", scale),
@@ -74,14 +76,13 @@ void PresetSaveAsSection::resized()
 
 void PresetSaveAsSection::textEditorTextChanged (juce::TextEditor&)
 {
-    if (onNameChanged)
-        onNameChanged();
+    owner->updateSaveButtons();
+    owner->updatePreview();
 }
 
 void PresetSaveAsSection::textEditorReturnKeyPressed (juce::TextEditor&)
 {
-    if (onReturnKey)
-        onReturnKey();
+    owner->saveToUserWhenValid();
 }
 
 void PresetSaveAsSection::buttonClicked (juce::Button* button)

@@ -5,18 +5,19 @@
 #include "ui/VelnorPathButton.h"
 #include "ui/VelnorTextEditor.h"
 
-#include <functional>
-
+class PresetSavePage;
 class VelnorParameterFloat;
 
 // The top strip of the save page: the name field with its favourite mark, SET AS DEFAULT,
-// SAVE TO USER and SAVE AS ... . The page listens to the buttons.
+// SAVE TO USER and SAVE AS ... . The page listens to the buttons; the strip tells the page
+// about name edits and Return in the name field.
 class PresetSaveAsSection : public juce::Component,
                             public juce::TextEditor::Listener,
                             public juce::Button::Listener
 {
 public:
-    explicit PresetSaveAsSection (VelnorParameterFloat* uiScale);
+    // Built by the save page, which outlives the strip.
+    PresetSaveAsSection (PresetSavePage* owner, VelnorParameterFloat* uiScale);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -24,10 +25,7 @@ public:
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void buttonClicked (juce::Button* button) override;
 
-    // The page's hooks: the typed name changed; Return was pressed in the name field.
-    std::function<void()> onNameChanged;
-    std::function<void()> onReturnKey;
-
+    PresetSavePage* const owner;
     VelnorParameterFloat* const uiScale;
     VelnorOpenPathButton icon;
     VelnorLabel titleLabel;

@@ -1,6 +1,7 @@
 #include "pages/presets/PresetSaveDetailsSection.h"
 
 #include "pages/presets/PresetBrowserIcons.h"
+#include "pages/presets/PresetSavePage.h"
 #include "pages/presets/TagsSummary.h"
 #include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
@@ -27,8 +28,9 @@ void removeAll (juce::StringArray& list, const juce::String& name)
 }
 } // namespace
 
-PresetSaveDetailsSection::PresetSaveDetailsSection (VelnorParameterFloat* scale)
-    : uiScale (scale),
+PresetSaveDetailsSection::PresetSaveDetailsSection (PresetSavePage* page, VelnorParameterFloat* scale)
+    : owner (page),
+      uiScale (scale),
       categoryIcon (makeGridPath(), 2, scale),
       categoryTitle ("CATEGORY", "CATEGORY", scale),
       categoryBag (scale, true),
@@ -220,14 +222,13 @@ void PresetSaveDetailsSection::addUserTag (const juce::String& text)
 
 void PresetSaveDetailsSection::categoryChanged()
 {
-    if (onCategoryChanged)
-        onCategoryChanged();
+    owner->updateSaveButtons();
+    owner->updatePreview();
 }
 
 void PresetSaveDetailsSection::detailsChanged()
 {
-    if (onDetailsChanged)
-        onDetailsChanged();
+    owner->updatePreview();
 }
 
 void PresetSaveDetailsSection::selectTagsChanged()

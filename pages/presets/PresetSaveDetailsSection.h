@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+class PresetSavePage;
+
 // The lower band of the save page: category and tag chips (the manager's and the user's
 // own), author, website and description, in one scrolling column.
 class PresetSaveDetailsSection : public juce::Component,
@@ -18,7 +20,8 @@ class PresetSaveDetailsSection : public juce::Component,
                                        public juce::Button::Listener
 {
 public:
-    explicit PresetSaveDetailsSection (VelnorParameterFloat* uiScale);
+    // Built by the save page, which outlives the pane.
+    PresetSaveDetailsSection (PresetSavePage* owner, VelnorParameterFloat* uiScale);
     ~PresetSaveDetailsSection() override;
 
     void lookAndFeelChanged() override;
@@ -40,11 +43,7 @@ public:
     void addUserCategory (const juce::String& text);
     void addUserTag (const juce::String& text);
 
-    // The page's hooks: after the category changed (it decides whether the preset may be
-    // saved), and after any other detail that the preview shows changed.
-    std::function<void()> onCategoryChanged;
-    std::function<void()> onDetailsChanged;
-
+    PresetSavePage* const owner;
     VelnorParameterFloat* const uiScale;
     juce::Viewport viewport;
     juce::Component content;
@@ -117,6 +116,8 @@ private:
 
     void placeTitle (VelnorLabel& title, juce::Component& icon, int y, int width);
     void selectTagsChanged();
+
+    // The category decides whether the preset may be saved; every detail shows in the preview.
     void categoryChanged();
     void detailsChanged();
 };

@@ -96,6 +96,7 @@ PresetSavePage::PresetSavePage (VelnorAudioProcessor& p, std::unique_ptr<VelnorP
     : processor (p),
       uiScale (p.uiscale),
       presetRoot (p.getPresetManager().getRootFolder()),
+      userFolder (presetRoot.getChildFile ("User")),
       saveFolder (presetRoot),
       saver (p)
 {
@@ -106,21 +107,9 @@ PresetSavePage::PresetSavePage (VelnorAudioProcessor& p, std::unique_ptr<VelnorP
         saveFolder = juce::File (stored);
 
     navComponent = std::make_unique<NavComponent> (uiScale, timerSource, active);
-    saveAsSection = std::make_unique<SaveAsSection> (uiScale);
-    saveAsSection->onNameChanged = [this]
-    {
-        updateSaveButtons();
-        updatePreview();
-    };
-    saveAsSection->onReturnKey = [this] { saveToUserWhenValid(); };
+    saveAsSection = std::make_unique<SaveAsSection> (this, uiScale);
     previewSection = std::make_unique<PreviewSection> (std::move (preview), uiScale);
-    detailsSection = std::make_unique<DetailsSection> (uiScale);
-    detailsSection->onCategoryChanged = [this]
-    {
-        updateSaveButtons();
-        updatePreview();
-    };
-    detailsSection->onDetailsChanged = [this] { updatePreview(); };
+    detailsSection = std::make_unique<DetailsSection> (this, uiScale);
     overwriteAlert = std::make_unique<OverwriteAlert> (uiScale);
 
     addKeyListener (this);
@@ -318,7 +307,7 @@ void PresetSavePage::saveToUserWhenValid()
 void PresetSavePage::saveToUser()
 {
     juce::File target;
-    if (const auto checked = saver.getUserTarget (getTypedName(), target); checked.failed())
+    if (const auto checked = PresetSaver::getUserTarget (userFolder, getTypedName(), target); checked.failed())
     {
         showFailure ("NOT SAVED", checked.getErrorMessage());
         return;

@@ -33,7 +33,8 @@ public:
     class NavComponent;
     class OverwriteAlert;
 
-    // The strip and the panes have files and classes of their own, so that none depends on the page.
+    // The strip and the panes have files and classes of their own; the strip and the details
+    // pane reach the page through their owner pointer.
     using SaveAsSection = PresetSaveAsSection;
     using PreviewSection = PresetSavePreviewSection;
     using DetailsSection = PresetSaveDetailsSection;
@@ -85,6 +86,7 @@ public:
     VelnorAudioProcessor& processor;
     VelnorParameterFloat* const uiScale;
     const juce::File presetRoot;
+    const juce::File userFolder;
     juce::File saveFolder;
 
     std::unique_ptr<NavComponent> navComponent;

@@ -33,10 +33,9 @@ bool PresetSaver::canSave (const juce::String& typedName, const juce::String& ca
     return beforeDot.isNotEmpty() && category.isNotEmpty();
 }
 
-juce::Result PresetSaver::getUserTarget (const juce::String& typedName, juce::File& target) const
+juce::Result PresetSaver::getUserTarget (const juce::File& userFolder, const juce::String& typedName, juce::File& target)
 {
     target = juce::File();
-    const auto userFolder = getUserFolder();
 
     if (userFolder.existsAsFile())
         return juce::Result::fail ("\"User\" in the preset folder is a file, not a folder.");

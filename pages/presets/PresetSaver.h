@@ -41,7 +41,13 @@ public:
 
     // The User bank's file for a typed name. Fails for a name that could leave the folder or
     // is no usable file name, and when "User" exists but is no folder.
-    juce::Result getUserTarget (const juce::String& typedName, juce::File& target) const;
+    juce::Result getUserTarget (const juce::String& typedName, juce::File& target) const
+    {
+        return getUserTarget (getUserFolder(), typedName, target);
+    }
+
+    // The same for the User folder as the save page keeps it.
+    static juce::Result getUserTarget (const juce::File& userFolder, const juce::String& typedName, juce::File& target);
 
     // The file SAVE AS writes for a file chosen in the system dialog: the chosen one with
     // ".vlx" appended to its whole name unless it has that extension already. Another

@@ -1,11 +1,10 @@
 #include "pages/presets/PresetSearchBar.h"
 
+#include "pages/presets/DelayedLambdaCaller.h"
 #include "pages/presets/PresetBrowserIcons.h"
 #include "ui/LabelTextWidth.h"
 #include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
-
-#include <cmath>
 
 namespace
 {
@@ -89,7 +88,9 @@ PresetSearchBar::PresetSearchBar (VelnorParameterFloat* scale)
 
 PresetSearchBar::~PresetSearchBar()
 {
-    debounce.stopTimer();
+    // No notification may arrive after destruction.
+    delete pendingCaller;
+    pendingCaller = nullptr;
     searchEditor.removeListener (this);
 }
 
@@ -100,33 +101,14 @@ juce::String PresetSearchBar::chipText (const juce::String& value)
 
 void PresetSearchBar::textEditorTextChanged (juce::TextEditor&)
 {
-    debounce.start (debounceMs);
-}
-
-//==============================================================================
-PresetSearchBar::Debounce::Debounce (std::function<void()> callback) : onElapsed (std::move (callback)) {}
-
-void PresetSearchBar::Debounce::start (int delayMs)
-{
-    deadline = juce::Time::getMillisecondCounterHiRes() + delayMs;
-    startTimer (delayMs);
-}
-
-void PresetSearchBar::Debounce::timerCallback()
-{
-    // The framework's timer may fire a little early (its countdown can include time from
-    // before the timer started); wait out the rest so the delay is never shorter.
-    const auto remaining = deadline - juce::Time::getMillisecondCounterHiRes();
-    if (remaining >= 1.0)
+    delete pendingCaller;
+    pendingCaller = new DelayedLambdaCaller ([this]
     {
-        startTimer (juce::jmax (1, static_cast<int> (std::ceil (remaining))));
-        return;
-    }
-
-    // Stopped first: a listener that edits the text again starts a fresh wait.
-    stopTimer();
-    if (onElapsed)
-        onElapsed();
+        // The caller has deleted itself; forget it before a listener can edit the text and
+        // schedule (or cancel) another, which the bar must still be able to delete.
+        pendingCaller = nullptr;
+        listeners.call ([this] (Listener& l) { l.searchTextChanged (*this); });
+    }, debounceMs);
 }
 
 void PresetSearchBar::clearText()

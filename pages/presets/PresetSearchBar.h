@@ -6,10 +6,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
+class DelayedLambdaCaller;
 class VelnorParameterFloat;
 
 // The library's search strip: a debounced search field between a bank chip on the left
@@ -66,7 +66,7 @@ public:
     void resized() override;
     void textEditorTextChanged (juce::TextEditor& editor) override;
 
-    bool isDebouncePending() const noexcept { return debounce.isTimerRunning(); }
+    bool isDebouncePending() const noexcept { return pendingCaller != nullptr; }
 
     // A value as a chip shows it: its first ten characters.
     static juce::String chipText (const juce::String& value);
@@ -90,22 +90,10 @@ private:
     void applyEditorFont();
     void clearText();
 
-    // One-shot: a new start replaces the pending wait, and the wait is never shorter than asked.
-    class Debounce : public juce::Timer
-    {
-    public:
-        explicit Debounce (std::function<void()> onElapsed);
-
-        void start (int delayMs);
-        void timerCallback() override;
-
-    private:
-        const std::function<void()> onElapsed;
-        double deadline = 0.0;      // milliseconds on the high-resolution counter
-    };
-
     juce::ListenerList<Listener> listeners;
-    Debounce debounce { [this] { listeners.call ([this] (Listener& l) { l.searchTextChanged (*this); }); } };
+
+    // The debounce timer of the last edit, owned by the bar; null when nothing is pending.
+    DelayedLambdaCaller* pendingCaller = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSearchBar)
 };

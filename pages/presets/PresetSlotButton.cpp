@@ -10,15 +10,6 @@ int textWidth (const juce::Font& font, const juce::String& text)
 }
 } // namespace
 
-juce::Colour getFilledButtonContentColour (FilledButton& button)
-{
-    if (button.isDown() || button.selected)
-        return button.findColour (juce::ToggleButton::tickDisabledColourId);
-
-    const auto c = button.findColour (juce::ToggleButton::textColourId);
-    return button.isEnabled() ? c : c.withAlpha (static_cast<juce::uint8> (128));
-}
-
 //==============================================================================
 PresetSlotButton::PresetSlotButton (VelnorParameterFloat* scale)
     : FilledButton ("SLOT", scale)
@@ -29,7 +20,7 @@ PresetSlotButton::~PresetSlotButton() = default;
 
 void PresetSlotButton::paintContent (juce::Graphics& g)
 {
-    const auto c = getFilledButtonContentColour (*this);
+    const auto c = findColour (juce::ToggleButton::textColourId);
     const auto font = g.getCurrentFont();
     const auto W = getWidth();
     const auto H = getHeight();
@@ -66,7 +57,7 @@ juce::String PresetSlotCopyButton::getContentText() const
 
 void PresetSlotCopyButton::paintContent (juce::Graphics& g)
 {
-    const auto c = getFilledButtonContentColour (*this);
+    const auto c = findColour (juce::ToggleButton::textColourId);
     g.setColour (slotsIdentical ? c.withAlpha (static_cast<juce::uint8> (0x80)) : c);
     g.drawText (getContentText(), getLocalBounds(), juce::Justification::centred, true);
 }

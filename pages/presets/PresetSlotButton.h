@@ -3,7 +3,9 @@
 #include "ui/FilledButton.h"
 
 // The preset bar's A/B slot button: "A / B" with the active slot's letter at full strength.
-// The preset bar writes activeSlot from the preset manager and handles the click.
+// The preset bar writes activeSlot from the preset manager and handles the click. Both slot
+// buttons draw their text in the button's text colour (juce::ToggleButton::textColourId) in
+// every state, also over the fill of the pressed look.
 class PresetSlotButton : public FilledButton
 {
 public:
@@ -31,7 +33,3 @@ public:
     int activeSlot = 0;
     bool slotsIdentical = false;
 };
-
-// The content colour FilledButton sets before paintContent: juce::ToggleButton::textColourId, the filled look's
-// content colour while pressed or selected, at half alpha while disabled.
-juce::Colour getFilledButtonContentColour (FilledButton& button);

@@ -202,6 +202,36 @@ TEST (PresetText, NamesNeverLeaveTheirFolder)
     EXPECT_FALSE (Preset::isValidName (juce::String::repeatedString ("a", 201)));
 }
 
+// Beyond path safety a name is refused only where the file would be hidden or could not be
+// carried to another system: each class, with a name just inside it and one just outside.
+TEST (PresetText, NamesStayUsableOnOtherSystems)
+{
+    const auto twoByte = juce::String::fromUTF8 ("\xc3\xa9");
+    struct Row { const char* why; juce::String name; bool valid; };
+    const Row rows[] = {
+        { "leading dot hides the file", ".Warm", false },
+        { "a dot further on is fine", "Warm.2", true },
+        { "Windows forbids :", "Pad: soft", false },
+        { "Windows forbids *", "Pad*", false },
+        { "Windows forbids ?", "Pad?", false },
+        { "Windows forbids \"", "\"Pad\"", false },
+        { "Windows forbids <", "<Pad", false },
+        { "Windows forbids >", "Pad>", false },
+        { "Windows forbids |", "Pad|Lead", false },
+        { "Windows forbids control characters", juce::String ("Pad") + juce::String::charToString (0x01), false },
+        { "the escape character too", juce::String ("Pad") + juce::String::charToString (0x1b), false },
+        { "DEL is a legal file name character", juce::String ("Pad") + juce::String::charToString (0x7f), true },
+        { "other punctuation is fine", "Pad #2 (old), [v1] & more!", true },
+        { "200 bytes fit", juce::String::repeatedString ("a", 200), true },
+        { "201 bytes do not", juce::String::repeatedString ("a", 201), false },
+        { "bytes count, not characters: 100 two-byte letters", juce::String::repeatedString (twoByte, 100), true },
+        { "101 two-byte letters are 202 bytes", juce::String::repeatedString (twoByte, 101), false },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (Preset::isValidName (row.name), row.valid) << row.why;
+}
+
 //==============================================================================
 TEST (PresetHash, MatchesReferenceVectors)
 {

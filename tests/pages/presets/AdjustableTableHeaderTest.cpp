@@ -48,6 +48,29 @@ TEST (AdjustableTableHeaderLayout, LastResizableColumnTakesTheRest)
 }
 
 // Labels leave two pixels (at scale 1) around every inner divider.
+// The triangle starts 4 s right of the centred title, halves stay fractional and the s
+// added to its rows is not rounded: x = (int) 4 s + (tw + w) / 2, q = (int) 14 s,
+// top = (int) ((h - (int) 7 s) / 2 + s), bottom = (int) ((h + (int) 7 s) / 2 + s).
+TEST (VelnorSortLabelTriangle, FollowsTheTitleAtFractionalScales)
+{
+    struct Row { float s; int w, h, textWidth; float x; int q, top, bottom; };
+    const Row rows[] = {
+        { 1.0f, 131, 22, 40, 89.5f, 14, 8, 15 },      // 4 + 171 / 2
+        { 1.5f, 195, 33, 60, 133.5f, 21, 13, 23 },    // 6 + 255 / 2; (23 / 2 + 1.5), (43 / 2 + 1.5)
+        { 0.75f, 97, 16, 40, 71.5f, 10, 6, 11 },      // 3 + 137 / 2; (11 / 2 + 0.75), (21 / 2 + 0.75)
+        { 1.25f, 163, 27, 50, 111.5f, 17, 10, 18 },   // 5 + 213 / 2; (19 / 2 + 1.25), (35 / 2 + 1.25)
+    };
+
+    for (const auto& r : rows)
+    {
+        const auto t = VelnorSortLabel::computeSortTriangle (r.w, r.h, r.textWidth, r.s);
+        EXPECT_FLOAT_EQ (t.x, r.x) << "scale " << r.s;
+        EXPECT_EQ (t.width, r.q) << "scale " << r.s;
+        EXPECT_EQ (t.top, r.top) << "scale " << r.s;
+        EXPECT_EQ (t.bottom, r.bottom) << "scale " << r.s;
+    }
+}
+
 TEST (AdjustableTableHeaderLayout, LabelBoundsAtScalesOneAndTwo)
 {
     const auto cols = columns ({ 30, 130, 130, 130, 130 });

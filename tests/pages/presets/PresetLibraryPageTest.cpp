@@ -5,7 +5,10 @@
 #include "pages/presets/PresetLibraryPreviewSection.h"
 #include "pages/presets/PresetLibraryResultsSection.h"
 #include "pages/presets/PresetLibrarySearchSection.h"
+#include "pages/presets/PresetManagerAccess.h"
 #include "presets/PresetTestSupport.h"
+
+#include <functional>
 
 namespace
 {
@@ -156,6 +159,50 @@ TEST_F (PresetLibraryPageTest, RowsFollowFilterSearchAndSort)
     EXPECT_TRUE (results().rows.empty());
     EXPECT_TRUE (results().noResultsLabel.isVisible());
     EXPECT_EQ (results().headerLabel.getText(), "0 PRESETS MATCHING CRITERIA");
+}
+
+// Every filter change of the page is stored with the host project before the results are
+// announced: a listener (or a host saving the project meanwhile) finds the new filter saved.
+TEST_F (PresetLibraryPageTest, FilterChangesAreSavedBeforeTheResultsAreAnnounced)
+{
+    struct SavedAtNotice : VelnorPresetManager::Listener
+    {
+        explicit SavedAtNotice (juce::PropertySet& p) : properties (p) {}
+        void filteredPresetsChanged (VelnorPresetManager&) override
+        {
+            if (saved.isEmpty())
+                saved = properties.getValue ("preset_filters");
+        }
+        juce::PropertySet& properties;
+        juce::String saved;
+    } notice (processor->hostProperties);
+    manager.addListener (&notice);
+
+    struct Row
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* savedText;
+    };
+    const Row rows[] = {
+        { "category chip", [this] { page->tagClicked (filters().categoryBag, "Bass"); }, "Bass" },
+        { "tag chip", [this] { page->tagClicked (filters().tagsBag, "wide"); }, "wide" },
+        { "search text", [this]
+          {
+              page->searchSection->searchBar.searchEditor.setText ("Key", false);
+              page->searchTextChanged (page->searchSection->searchBar);
+          }, "Key" },
+        { "bank tile", [this] { PresetManagerAccess::selectBank (manager, "Experimental Sounds"); }, "Experimental Sounds" },
+    };
+
+    for (const auto& row : rows)
+    {
+        notice.saved.clear();
+        row.change();
+        EXPECT_TRUE (notice.saved.contains (row.savedText)) << row.what << ": " << notice.saved;
+    }
+
+    manager.removeListener (&notice);
 }
 
 TEST_F (PresetLibraryPageTest, RowsComeBackAfterASearchWithTheirCurrentMarks)

@@ -4,6 +4,7 @@
 #include "pages/presets/PresetSavePage.h"
 #include "pages/presets/PresetSavePreviewSection.h"
 #include "pages/presets/TagsSummary.h"
+#include "presets/PresetLibrary.h"
 
 namespace
 {
@@ -115,6 +116,35 @@ TEST_F (PresetSavePageTest, SaveToUserWritesLoadsAndLeaves)
     EXPECT_EQ (current()->authorUrl.toString (false), "http://example.com");
     EXPECT_EQ (manager.getCurrentList(), &manager.getLists().user);
     EXPECT_EQ (processor->settingsFile.getValue ("last_saved_preset_author"), "Ann");
+}
+
+// A save remembers the author the user typed, not the author of the preset that was current
+// before it: the next new preset offers the user's own name, never the factory author's.
+// And a favourite chosen with the save is on disk at once, not only when the library page
+// is next hidden, so a host that dies or a second instance that starts meanwhile keeps it.
+TEST_F (PresetSavePageTest, SaveRemembersTheTypedAuthorAndWritesTheFavourite)
+{
+    writeBrowserPreset (root(), "Factory/Glass.vlx", -4.0f, "Pad", "Factory Author", {});
+    rescanAndWait();
+    ASSERT_TRUE (manager.loadPreset (findPreset ("Glass"), false, true).wasOk());
+    page->pageShown (nullptr);
+    ASSERT_EQ (details().authorEditor.getText(), "Factory Author");
+
+    typeName ("Mine");
+    type (details().authorEditor, "Ann");
+    strip().buttonClicked (&strip().favouriteButton);
+    ASSERT_TRUE (strip().favouriteButton.isSelected());
+    click (strip().saveToUserButton);
+    ASSERT_EQ (currentName(), "Mine");
+
+    EXPECT_EQ (processor->settingsFile.getValue ("last_saved_preset_author"), "Ann");
+    manager.setRandomised (true);
+    page->pageShown (nullptr);
+    EXPECT_EQ (strip().nameEditor.getText(), "") << "offered as a new preset";
+    EXPECT_EQ (details().authorEditor.getText(), "Ann");
+
+    PresetLibrary onDisk (root(), manager.getHasher(), manager.getPresetValidator(), manager.getLegacyPresetValidator());
+    EXPECT_EQ (onDisk.readFavourites().count (current()->hash), 1u);
 }
 
 TEST_F (PresetSavePageTest, OverwriteAlertKeepsTheTargetItAskedAbout)

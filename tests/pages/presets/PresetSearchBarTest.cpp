@@ -1,5 +1,6 @@
 #include "PresetBrowserTestSupport.h"
 
+#include "pages/presets/DelayedLambdaCaller.h"
 #include "pages/presets/PresetSearchBar.h"
 
 #include <functional>
@@ -115,6 +116,12 @@ TEST_F (PresetSearchBarTest, DestroyingTheBarCancelsAPendingNotification)
         temporary.removeListener (&counting);
     }
     pump (400);
+    EXPECT_EQ (calls, 0);
+
+    // A caller deleted before it fires never runs.
+    auto* caller = new DelayedLambdaCaller ([&calls] { ++calls; }, 10);
+    delete caller;
+    pump (100);
     EXPECT_EQ (calls, 0);
 }
 

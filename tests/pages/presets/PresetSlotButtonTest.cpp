@@ -105,3 +105,41 @@ TEST_F (PresetSlotButtonTest, EqualSlotsAreDrawnAtHalfStrength)
     EXPECT_LE (bandAlpha (equal, 0, 59), 0x80);
     EXPECT_GT (bandAlpha (differ, 0, 59), 200);
 }
+
+// Both buttons draw their text in the text colour in every state: also in the pressed or
+// selected look, whose fill is the tick colour and whose own content colour is not used.
+TEST_F (PresetSlotButtonTest, TextIsDrawnInTheTextColourAlsoInTheFilledLook)
+{
+    REQUIRE_DESKTOP();
+    PresetSlotButton slot (nullptr);
+    PresetSlotCopyButton copy (nullptr);
+
+    for (FilledButton* button : { static_cast<FilledButton*> (&slot), static_cast<FilledButton*> (&copy) })
+    {
+        button->setColour (juce::ToggleButton::textColourId, juce::Colour (0xffff0000));
+        button->setColour (juce::ToggleButton::tickColourId, juce::Colour (0xff0000ff));
+        button->setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (0xff00ff00));
+        button->backgroundAlpha = 0.0f;
+        button->outline = false;
+        button->setSize (60, 20);
+
+        for (bool selected : { false, true })
+        {
+            button->selected = selected;
+            const auto image = render (*button);
+
+            // Inside the one-pixel frame of the filled look.
+            int red = 0, green = 0;
+            for (int y = 2; y < image.getHeight() - 2; ++y)
+                for (int x = 2; x < image.getWidth() - 2; ++x)
+                {
+                    const auto p = image.getPixelAt (x, y);
+                    red += p.getRed() > 160 && p.getGreen() < 60 ? 1 : 0;
+                    green += p.getGreen() > 160 && p.getRed() < 60 ? 1 : 0;
+                }
+
+            EXPECT_GT (red, 0) << button->getButtonText() << (selected ? " selected" : " plain");
+            EXPECT_EQ (green, 0) << button->getButtonText() << (selected ? " selected" : " plain");
+        }
+    }
+}
