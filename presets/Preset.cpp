@@ -230,9 +230,9 @@ Preset* Preset::create (const juce::File& file, const juce::String& pluginId, co
 
 bool Preset::isValidName (const juce::String& name)
 {
-    // Path safety: the name stays one file name inside its folder ("..", refused anywhere in
-    // the name, can never become a parent-folder component).
-    if (name.isEmpty() || name.contains ("..") || name.containsAnyOf ("/\\"))
+    // Path safety: the name stays one file name inside its folder, never a separator and
+    // never the parent or current folder itself.
+    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
         return false;
 
     // A leading dot hides the file in the file managers and file choosers of macOS and

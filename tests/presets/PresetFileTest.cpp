@@ -211,6 +211,8 @@ TEST (PresetText, NamesStayUsableOnOtherSystems)
     const Row rows[] = {
         { "leading dot hides the file", ".Warm", false },
         { "a dot further on is fine", "Warm.2", true },
+        { "the parent folder", "..", false },
+        { "two dots inside a name climb nowhere", "Warm..2", true },
         { "Windows forbids :", "Pad: soft", false },
         { "Windows forbids *", "Pad*", false },
         { "Windows forbids ?", "Pad?", false },

@@ -114,7 +114,7 @@ TEST (PresetSaverRules, FileNameAndEnablingFollowTheTypedText)
 
 TEST_F (PresetSaverTest, HostileNamesNeverLeaveTheUserFolder)
 {
-    const char* hostile[] = { "../Escaped", "../../../../tmp/x", "a/b", "a\\b", "..", "x..y", ".hidden", "/abs",
+    const char* hostile[] = { "../Escaped", "../../../../tmp/x", "a/b", "a\\b", "..", ".hidden", "/abs",
                               "C:evil", "tab\there", "bell\x07", "line\nbreak", "quote\"d", "a*b", "a|b",
                               "a?b", "a<b", "a>b" };
 
@@ -131,7 +131,7 @@ TEST_F (PresetSaverTest, HostileNamesNeverLeaveTheUserFolder)
     EXPECT_TRUE (saver.getUserTarget (juce::String::repeatedString ("n", 250), target).failed());
     EXPECT_TRUE (saver.getUserTarget (juce::String::repeatedString ("n", 150), target).wasOk());
 
-    for (const auto* name : { "Dark Hall", "a.b", "Über Raum", "Dark Hall.vlx", "del\x7f" })
+    for (const auto* name : { "Dark Hall", "a.b", "Über Raum", "Dark Hall.vlx", "del\x7f", "x..y", "Wait...." })
     {
         ASSERT_TRUE (saver.getUserTarget (name, target).wasOk()) << name;
         EXPECT_EQ (target.getParentDirectory(), user()) << name;
