@@ -17,20 +17,20 @@ std::unique_ptr<VelnorPage> OrbiskEditor::createMainPage (bool usingOpenGL)
     // The editor's own main page is built first; the later ones are the previews of the
     // library and save pages, whose tour must never start.
     const bool ownMainPage = getMainPage() == nullptr;
-    return std::make_unique<OrbiskMainPageContainer> (*productProcessor, this, usingOpenGL, ownMainPage);
+    return std::make_unique<OrbiskMainPageContainer> (*processor, this, usingOpenGL, ownMainPage);
 }
 
 std::unique_ptr<VelnorPage> OrbiskEditor::createSettingsPage()
 {
-    return std::make_unique<OrbiskSettingsPage> (*productProcessor, this);
+    return std::make_unique<OrbiskSettingsPage> (*processor, this);
 }
 
 std::unique_ptr<PageNavigationBar> OrbiskEditor::createNavigationBar (std::unique_ptr<VelnorPage> settingsPage,
                                                                       std::unique_ptr<VelnorPage> libraryPreview,
                                                                       std::unique_ptr<VelnorPage> savePreview)
 {
-    return std::make_unique<VelnorNavBar> (*productProcessor, std::move (settingsPage), std::move (libraryPreview),
-                                           std::move (savePreview), *this, productProcessor->active);
+    return std::make_unique<VelnorNavBar> (*processor, std::move (settingsPage), std::move (libraryPreview),
+                                           std::move (savePreview), *this, processor->active);
 }
 
 void OrbiskEditor::registerEditorFactory() noexcept

@@ -114,9 +114,9 @@ ColourScheme ColourScheme::create (int schemeIndex)
 
 void ColourScheme::deriveAccentColours()
 {
-    std::vector<LchColour> accents { LchColour::fromColour (accent),
-                                     LchColour::fromColour (secondAccent),
-                                     LchColour::fromColour (thirdAccent) };
+    std::vector<LchColour> accents { LchColour::rgbToLch (accent),
+                                     LchColour::rgbToLch (secondAccent),
+                                     LchColour::rgbToLch (thirdAccent) };
     std::stable_sort (accents.begin(), accents.end(),
                       [] (const LchColour& a, const LchColour& b) { return a.hue < b.hue; });
 
@@ -126,10 +126,10 @@ void ColourScheme::deriveAccentColours()
 
     for (const auto& [hue, field] : targets)
     {
-        const auto onCircle = LchColour::fromColour (LchColour::atHue (accents, hue / 360.0f));
+        const auto onCircle = LchColour::rgbToLch (LchColour::colourAtHue (accents, hue / 360.0f));
         const auto lightness = std::clamp (onCircle.lightness, 35.0f, 62.0f);
         const auto chroma = std::max (onCircle.chroma, 50.0f);
-        this->*field = LchColour::toColour (lightness, chroma, hue);
+        this->*field = LchColour::lchToRgb (lightness, chroma, hue);
     }
 }
 

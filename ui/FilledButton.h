@@ -39,6 +39,10 @@ public:
     float iconMargin = 0.1f;
     bool outline = true;
 
+    // The names the pages use for `selected` and `backgroundAlpha`; writing them does not repaint.
+    bool& highlighted = selected;
+    float& fillAlpha = backgroundAlpha;
+
 private:
     void drawIcon (juce::Graphics& g, juce::Colour wanted);
 };

@@ -18,4 +18,7 @@ public:
     float backgroundAlpha = 0.66f;
     VelnorParameterFloat* uiScale = nullptr;
     juce::String offText;
+
+    // The name the pages use for `backgroundAlpha`.
+    float& fillAlpha = backgroundAlpha;
 };

@@ -39,6 +39,11 @@ void LabelKnob::setActive (bool shouldBeActive)
     repaint();
 }
 
+void LabelKnob::setShortName (const juce::String& text)
+{
+    VelnorSliderBase::setShortName (text);
+}
+
 void LabelKnob::managedTimerCallback()
 {
     // The base increments the count afterwards, so the caption goes one tick after the name returns.

@@ -20,6 +20,9 @@ public:
     void showValue() override;
     void setActive (bool shouldBeActive) override;
 
+    // As the base: the name caption changes, captionLabel keeps its text.
+    void setShortName (const juce::String& text) override;
+
     VelnorLabel captionLabel;
 
 protected:

@@ -45,7 +45,7 @@ juce::uint8 compand (float v) noexcept
 }
 } // namespace
 
-LchColour LchColour::fromColour (juce::Colour colour) noexcept
+LchColour LchColour::rgbToLch (juce::Colour colour) noexcept
 {
     const auto r = linearise (colour.getRed());
     const auto g = linearise (colour.getGreen());
@@ -70,7 +70,7 @@ LchColour LchColour::fromColour (juce::Colour colour) noexcept
     return { l, std::sqrt (a * a + bb * bb), hue };
 }
 
-juce::Colour LchColour::toColour (float lightness, float chroma, float hueDegrees) noexcept
+juce::Colour LchColour::lchToRgb (float lightness, float chroma, float hueDegrees) noexcept
 {
     const auto hueRadians = hueDegrees * radiansPerDegree;
     const auto fy = (lightness + 16.0f) / 116.0f;
@@ -88,7 +88,7 @@ juce::Colour LchColour::toColour (float lightness, float chroma, float hueDegree
     return juce::Colour (compand (r), compand (g), compand (b));
 }
 
-juce::Colour LchColour::atHue (const std::vector<LchColour>& entries, float t)
+juce::Colour LchColour::colourAtHue (const std::vector<LchColour>& entries, float t)
 {
     if (entries.empty())
         return juce::Colours::black;
@@ -100,7 +100,7 @@ juce::Colour LchColour::atHue (const std::vector<LchColour>& entries, float t)
     };
 
     if (entries.size() == 1)
-        return toColour (entries.front().lightness, entries.front().chroma, wrapHue (entries.front().hue));
+        return lchToRgb (entries.front().lightness, entries.front().chroma, wrapHue (entries.front().hue));
 
     auto x = t < 0.0f ? 0.0f : std::min (t, 1.0f) * 360.0f;
     if (x < entries.front().hue)
@@ -117,12 +117,12 @@ juce::Colour LchColour::atHue (const std::vector<LchColour>& entries, float t)
         {
             const auto span = end - from.hue;
             const auto d = span > 0.0f ? (x - from.hue) / span : 0.0f;
-            return toColour (from.lightness + (to.lightness - from.lightness) * d,
+            return lchToRgb (from.lightness + (to.lightness - from.lightness) * d,
                              from.chroma + (to.chroma - from.chroma) * d,
                              wrapHue (x));
         }
     }
 
     const auto& last = entries.back();
-    return toColour (last.lightness, last.chroma, wrapHue (last.hue));
+    return lchToRgb (last.lightness, last.chroma, wrapHue (last.hue));
 }

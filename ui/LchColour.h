@@ -12,12 +12,12 @@ struct LchColour
     float hue = 0.0f;
 
     // sRGB to LCh; alpha is ignored.
-    static LchColour fromColour (juce::Colour colour) noexcept;
+    static LchColour rgbToLch (juce::Colour colour) noexcept;
 
     // LCh to an opaque sRGB colour, channels clamped to the gamut.
-    static juce::Colour toColour (float lightness, float chroma, float hueDegrees) noexcept;
+    static juce::Colour lchToRgb (float lightness, float chroma, float hueDegrees) noexcept;
 
     // The colour at position t (0..1 of the hue circle) on the circle through the entries,
     // which must be sorted by hue; lightness and chroma run linearly between neighbours.
-    static juce::Colour atHue (const std::vector<LchColour>& sortedByHue, float t);
+    static juce::Colour colourAtHue (const std::vector<LchColour>& sortedByHue, float t);
 };

@@ -2,8 +2,8 @@
 
 #include "processor/ManagedOpenGLProcessor.h"
 
-ManagedOpenGLRenderer::ManagedOpenGLRenderer (juce::Component* target, ManagedOpenGLProcessor* owner, bool wantsOpenGL)
-    : openGLProcessor (owner), targetComponent (target), useOpenGL (wantsOpenGL)
+ManagedOpenGLRenderer::ManagedOpenGLRenderer (juce::Component* targetToDrawOn, ManagedOpenGLProcessor* owner, bool wantsOpenGL)
+    : processor (owner), target (targetToDrawOn), useOpenGL (wantsOpenGL)
 {
     for (auto& component : clearColour)
         component.store (0.0f);
@@ -19,8 +19,8 @@ ManagedOpenGLRenderer::ManagedOpenGLRenderer (juce::Component* target, ManagedOp
 
 ManagedOpenGLRenderer::~ManagedOpenGLRenderer()
 {
-    if (openGLProcessor != nullptr && openGLProcessor->currentRenderer == this)
-        openGLProcessor->currentRenderer = nullptr;
+    if (processor != nullptr && processor->currentRenderer == this)
+        processor->currentRenderer = nullptr;
 
     tester.reset();
     detachOpenGL();
@@ -28,8 +28,8 @@ ManagedOpenGLRenderer::~ManagedOpenGLRenderer()
 
 void ManagedOpenGLRenderer::detachOpenGL()
 {
-    if (openGLProcessor != nullptr && openGLProcessor->currentRenderer == this)
-        openGLProcessor->currentRenderer = nullptr;
+    if (processor != nullptr && processor->currentRenderer == this)
+        processor->currentRenderer = nullptr;
 
     if (context != nullptr)
     {
@@ -44,7 +44,7 @@ void ManagedOpenGLRenderer::testFinished (bool passed)
 
     bool decision = false;
 
-    if (passed && useOpenGL && targetComponent != nullptr)
+    if (passed && useOpenGL && target != nullptr)
     {
         context = std::make_unique<juce::OpenGLContext>();
         context->setRenderer (this);
@@ -56,10 +56,10 @@ void ManagedOpenGLRenderer::testFinished (bool passed)
         context->setPixelFormat (format);
 
         context->setComponentPaintingEnabled (true);
-        context->attachTo (*targetComponent);
+        context->attachTo (*target);
 
-        if (openGLProcessor != nullptr)
-            openGLProcessor->currentRenderer = this;
+        if (processor != nullptr)
+            processor->currentRenderer = this;
 
         decision = true;
     }

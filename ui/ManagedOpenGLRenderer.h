@@ -26,7 +26,7 @@ public:
         virtual void render() = 0;
     };
 
-    ManagedOpenGLRenderer (juce::Component* target, ManagedOpenGLProcessor* processor, bool useOpenGL);
+    ManagedOpenGLRenderer (juce::Component* targetToDrawOn, ManagedOpenGLProcessor* owner, bool wantsOpenGL);
     ~ManagedOpenGLRenderer() override;
 
     void newOpenGLContextCreated() override {}
@@ -56,8 +56,8 @@ private:
 
     std::unique_ptr<juce::OpenGLContext> context;
     std::unique_ptr<OGLTester> tester;
-    ManagedOpenGLProcessor* openGLProcessor = nullptr;
-    juce::Component* targetComponent = nullptr;
+    ManagedOpenGLProcessor* processor = nullptr;
+    juce::Component* target = nullptr;
     std::array<std::atomic<float>, 4> clearColour {};
     bool useOpenGL = false;
 

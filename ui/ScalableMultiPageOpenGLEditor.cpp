@@ -35,7 +35,7 @@ ScalableMultiPageOpenGLEditor::ScalableMultiPageOpenGLEditor (VelnorAudioProcess
       ManagedOpenGLRenderer (this, &p, p.shouldUseOpenGL()),
       ManagedTimerSource (ManagedTimerSource::defaultIntervalMs),
       ManagedTimer (this),
-      velnorProcessor (p),
+      processor (&p),
       lookAndFeel (std::move (laf)),
       tooltipWindow (SharedTooltipWindow::acquire())
 {
@@ -43,12 +43,12 @@ ScalableMultiPageOpenGLEditor::ScalableMultiPageOpenGLEditor (VelnorAudioProcess
 
     resizeCorner = std::make_unique<VelnorResizableCornerComponent> (this, &constrainer);
 
-    velnorProcessor.addActionListener (this);
+    processor->addActionListener (this);
 
     applyColourScheme();
     setLookAndFeel (lookAndFeel.get());
 
-    const auto scaleRange = getScaleRange (velnorProcessor.uiscale);
+    const auto scaleRange = getScaleRange (processor->uiscale);
     const auto minScale = scaleRange.getStart();
     const auto userArea = getUserArea();
     const auto maxScale = userArea.isEmpty() ? scaleRange.getEnd() : getMaximumScale (userArea);
@@ -72,7 +72,7 @@ ScalableMultiPageOpenGLEditor::~ScalableMultiPageOpenGLEditor()
     // The OpenGL thread must stop drawing before the components it draws go.
     detachOpenGL();
 
-    velnorProcessor.removeActionListener (this);
+    processor->removeActionListener (this);
     setLookAndFeel (nullptr);
 
     // The shared window may outlive this editor: it must not keep our look and feel.
@@ -142,7 +142,7 @@ juce::Rectangle<int> ScalableMultiPageOpenGLEditor::getUserArea() const
 
 float ScalableMultiPageOpenGLEditor::getCurrentScale() const
 {
-    return UiScale::factor (velnorProcessor.uiscale);
+    return UiScale::factor (processor->uiscale);
 }
 
 int ScalableMultiPageOpenGLEditor::getNavigationBarHeight() const noexcept
@@ -165,7 +165,7 @@ void ScalableMultiPageOpenGLEditor::resized()
 
     if (! initialising)
     {
-        const auto scaleRange = getScaleRange (velnorProcessor.uiscale);
+        const auto scaleRange = getScaleRange (processor->uiscale);
         auto userArea = getUserArea();
 
         // Without a display the parameter's range is the only limit.
@@ -185,8 +185,8 @@ void ScalableMultiPageOpenGLEditor::resized()
         auto scale = static_cast<float> (w) / baseWidth;
         scale = scale < scaleRange.getStart() ? scaleRange.getStart() : juce::jmin (scale, scaleRange.getEnd());
 
-        if (velnorProcessor.uiscale != nullptr)
-            velnorProcessor.uiscale->setPlainValueNotifyingHost (scale);
+        if (processor->uiscale != nullptr)
+            processor->uiscale->setPlainValueNotifyingHost (scale);
     }
 
     const auto barHeight = getNavigationBarHeight();
@@ -277,7 +277,7 @@ void ScalableMultiPageOpenGLEditor::navBarPageClosed (PageNavigationBar&)
 //==============================================================================
 void ScalableMultiPageOpenGLEditor::applyColourScheme()
 {
-    const auto index = velnorProcessor.colorscheme != nullptr ? velnorProcessor.colorscheme->getIndex() : 0;
+    const auto index = processor->colorscheme != nullptr ? processor->colorscheme->getIndex() : 0;
     lookAndFeel->setColourScheme (index);
 }
 
@@ -309,7 +309,7 @@ void ScalableMultiPageOpenGLEditor::actionListenerCallback (const juce::String& 
 //==============================================================================
 void ScalableMultiPageOpenGLEditor::setControlHighlight (juce::AudioProcessorEditor::ParameterControlHighlightInfo info)
 {
-    const auto& parameters = velnorProcessor.getParameters();
+    const auto& parameters = processor->getParameters();
 
     if (! juce::isPositiveAndBelow (info.parameterIndex, parameters.size()))
         return;
@@ -359,7 +359,7 @@ void ScalableMultiPageOpenGLEditor::managedTimerCallback()
 
 void ScalableMultiPageOpenGLEditor::updateSyncErrorOverlay()
 {
-    const auto outcome = velnorProcessor.getPresetManager().getSyncOutcome();
+    const auto outcome = processor->getPresetManager().getSyncOutcome();
 
     if (outcome.status != SyncOutcome::failed)
         return;
@@ -369,18 +369,18 @@ void ScalableMultiPageOpenGLEditor::updateSyncErrorOverlay()
     if (key == lastSyncErrorKey)
         return;
 
-    if (velnorProcessor.settingsFile.getValue (syncErrorAcknowledgedKey, {}) == key)
+    if (processor->settingsFile.getValue (syncErrorAcknowledgedKey, {}) == key)
         return;
 
     lastSyncErrorKey = key;
 
     if (syncErrorOverlay == nullptr)
     {
-        syncErrorOverlay = std::make_unique<SyncErrorOverlay> (velnorProcessor.uiscale);
+        syncErrorOverlay = std::make_unique<SyncErrorOverlay> (processor->uiscale);
         syncErrorOverlay->onAcknowledge = [this, key]
         {
-            velnorProcessor.settingsFile.setValue (syncErrorAcknowledgedKey, key);
-            velnorProcessor.settingsFile.saveIfNeeded();
+            processor->settingsFile.setValue (syncErrorAcknowledgedKey, key);
+            processor->settingsFile.saveIfNeeded();
         };
         addChildComponent (*syncErrorOverlay);
         syncErrorOverlay->setAlwaysOnTop (true);

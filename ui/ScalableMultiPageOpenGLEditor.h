@@ -80,7 +80,7 @@ public:
     // below the smallest scale, so that a tiny display cannot give an empty window.
     static float getOpeningScale (float storedScale, float minScale, float maxScale) noexcept;
 
-    VelnorAudioProcessor& getVelnorProcessor() const noexcept { return velnorProcessor; }
+    VelnorAudioProcessor& getVelnorProcessor() const noexcept { return *processor; }
     VelnorLookAndFeel& getVelnorLookAndFeel() const noexcept { return *lookAndFeel; }
     VelnorPage* getCurrentPage() const noexcept { return currentPage; }
     VelnorPage* getMainPage() const noexcept { return mainPage.get(); }
@@ -89,6 +89,10 @@ public:
     juce::ComponentBoundsConstrainer& getSizeConstrainer() noexcept { return constrainer; }
     std::shared_ptr<juce::TooltipWindow> getTooltipWindow() const { return tooltipWindow; }
     int getNavigationBarHeight() const noexcept;
+
+protected:
+    // Not owned; the same object as the framework editor's processor.
+    VelnorAudioProcessor* const processor;
 
 private:
     // The display under the editor's centre in screen coordinates; null without a display.
@@ -99,7 +103,6 @@ private:
     void updateSyncErrorOverlay();
     static void repaintControlsOf (juce::Component& root, const juce::AudioProcessorParameter* parameter);
 
-    VelnorAudioProcessor& velnorProcessor;
     float baseWidth = defaultBaseWidth;
     float baseHeight = defaultBaseHeight;
     std::unique_ptr<VelnorLookAndFeel> lookAndFeel;

@@ -10,12 +10,13 @@ class VelnorAudioProcessorEditor : public ScalableMultiPageOpenGLEditor
 public:
     VelnorAudioProcessorEditor (ProcessorType& product, std::unique_ptr<VelnorLookAndFeel> productLookAndFeel)
         : ScalableMultiPageOpenGLEditor (product, std::move (productLookAndFeel)),
-          productProcessor (&product)
+          processor (&product)
     {
     }
 
-    ProcessorType* getProductProcessor() const noexcept { return productProcessor; }
+    ProcessorType* getProductProcessor() const noexcept { return processor; }
 
 protected:
-    ProcessorType* const productProcessor;
+    // The same object as the shell's processor, with the product's type.
+    ProcessorType* const processor;
 };

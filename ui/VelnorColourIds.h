@@ -46,3 +46,15 @@ enum LabelIds : int
     labelSecondAccentColourId = 0x2000287
 };
 } // namespace VelnorColourIds
+
+// The framework's toggle-button colour ids in the roles the product's buttons give them;
+// the look and feel sets them from the colour scheme and a button may override them.
+namespace VelnorButtonColourIds
+{
+enum Ids : int
+{
+    contentColourId        = 0x1006501, // juce::ToggleButton::textColourId: content, outline of the filled look
+    fillColourId           = 0x1006502, // juce::ToggleButton::tickColourId: filled look, corner brackets
+    fillBackgroundColourId = 0x1006503  // juce::ToggleButton::tickDisabledColourId: translucent background
+};
+} // namespace VelnorButtonColourIds

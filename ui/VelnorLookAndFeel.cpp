@@ -13,6 +13,10 @@
 using ControlDrawing::pixelCentre;
 using ControlDrawing::stroke;
 
+static_assert (int { VelnorButtonColourIds::contentColourId } == int { juce::ToggleButton::textColourId });
+static_assert (int { VelnorButtonColourIds::fillColourId } == int { juce::ToggleButton::tickColourId });
+static_assert (int { VelnorButtonColourIds::fillBackgroundColourId } == int { juce::ToggleButton::tickDisabledColourId });
+
 namespace
 {
 constexpr int maxThumbNameLength = 15;

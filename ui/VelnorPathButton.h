@@ -20,6 +20,10 @@ protected:
     juce::Path path;
     bool selected = false;
 
+public:
+    // The name the pages use for the drawing state (0 or 1); writing it does not repaint.
+    bool& highlighted = selected;
+
 private:
     const juce::Path shape;
     const int margin;

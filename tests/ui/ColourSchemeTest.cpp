@@ -159,7 +159,7 @@ TEST (ColourSchemeTest, LchConversionMatchesPublishedValues)
 
     for (const auto& row : rows)
     {
-        const auto lch = LchColour::fromColour (juce::Colour (row.rgb));
+        const auto lch = LchColour::rgbToLch (juce::Colour (row.rgb));
         EXPECT_NEAR (lch.lightness, row.l, 0.05f) << row.name;
         EXPECT_NEAR (lch.chroma, row.c, 0.05f) << row.name;
         if (row.h >= 0.0f)
@@ -167,11 +167,11 @@ TEST (ColourSchemeTest, LchConversionMatchesPublishedValues)
             EXPECT_NEAR (lch.hue, row.h, 0.05f) << row.name;
         }
 
-        EXPECT_EQ (hex (LchColour::toColour (lch.lightness, lch.chroma, lch.hue).getARGB()), hex (row.rgb))
+        EXPECT_EQ (hex (LchColour::lchToRgb (lch.lightness, lch.chroma, lch.hue).getARGB()), hex (row.rgb))
             << row.name << " round trip";
     }
 
-    EXPECT_EQ (LchColour::atHue ({}, 0.5f).getARGB(), 0xff000000u);
+    EXPECT_EQ (LchColour::colourAtHue ({}, 0.5f).getARGB(), 0xff000000u);
 }
 
 TEST (ColourSchemeTest, PaleAccentsGiveDerivedColoursAtTheLightnessAndChromaLimits)
@@ -187,7 +187,7 @@ TEST (ColourSchemeTest, PaleAccentsGiveDerivedColoursAtTheLightnessAndChromaLimi
 
     for (const auto& [name, colourAndHue] : derived)
     {
-        const auto lch = LchColour::fromColour (colourAndHue.first);
+        const auto lch = LchColour::rgbToLch (colourAndHue.first);
         EXPECT_NEAR (lch.lightness, 62.0f, 0.5f) << name;
         EXPECT_NEAR (lch.chroma, 50.0f, 1.0f) << name;
         EXPECT_NEAR (lch.hue, colourAndHue.second, 1.5f) << name;

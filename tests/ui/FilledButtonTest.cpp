@@ -206,3 +206,38 @@ TEST (FilledToggleButton, OnIsFilledOffShowsBracketsAndHighlightColours)
         EXPECT_EQ (image.getPixelAt (0, 20).getARGB(), row.sideMiddle) << row.name;
     }
 }
+
+// The pages write `highlighted` and `fillAlpha`: they must drive the same look as
+// `selected` and `backgroundAlpha`, on the push button and on the toggle alike.
+TEST (FilledButton, PageFieldNamesDriveTheFilledLookAndBackground)
+{
+    struct Row { const char* name; bool highlighted; float fillAlpha; juce::uint32 inside; };
+    const Row rows[] = {
+        { "plain, no background", false, 0.0f, 0x00000000u },
+        { "plain, translucent background", false, 0.66f, 0xa80000ffu },
+        { "highlighted: filled", true, 0.0f, 0xffff0000u },
+    };
+
+    for (const auto& row : rows)
+    {
+        PlacedButton placed;
+        placed.button.highlighted = row.highlighted;
+        placed.button.fillAlpha = row.fillAlpha;
+        EXPECT_EQ (placed.button.selected, row.highlighted) << row.name;
+        EXPECT_TRUE (sameColour (paintToImage (placed.button).getPixelAt (50, 15), row.inside)) << row.name;
+    }
+
+    ParameterHost host;
+    auto* param = host.add (std::make_unique<VelnorParameterBool> (juce::ParameterID { "lock", 1 }, "Lock", false));
+    ManagedTimerSource timer (100000);
+    FilledToggleButton toggle (param, &timer, nullptr);
+    toggle.setBounds (0, 0, 100, 40);
+    colourButton (toggle);
+
+    for (const auto alpha : { 0.0f, 0.66f })
+    {
+        toggle.fillAlpha = alpha;
+        EXPECT_TRUE (sameColour (paintToImage (toggle).getPixelAt (5, 15), alpha > 0.0f ? 0xa80000ffu : 0x00000000u))
+            << "toggle fill alpha " << alpha;
+    }
+}

@@ -107,6 +107,13 @@ TEST_F (KnobFaderFixture, KnobShowsNameAtRestAndDropsUnitWhenNarrow)
         tick();
     EXPECT_TRUE (knob.nameLabel.isVisible());
     EXPECT_FALSE (knob.captionLabel.isVisible());
+
+    // A new short name changes the name caption only; the value's caption keeps the built name.
+    LabelKnob named (processor.gain, context, "GAIN");
+    named.setShortName ("DRIVE");
+    EXPECT_EQ (named.nameLabel.getText(), "DRIVE");
+    EXPECT_EQ (named.getShortName(), "DRIVE");
+    EXPECT_EQ (named.captionLabel.getText(), "GAIN");
 }
 
 TEST_F (KnobFaderFixture, DragOf250PixelsCoversTheRange)

@@ -115,6 +115,43 @@ TEST (VelnorPathButtonTest, ShapeFitsInsideScaledMarginKeepingProportions)
     EXPECT_TRUE (empty.getFittedPath().isEmpty());
 }
 
+// The pages switch the heart and the other path buttons through `highlighted`: filled and
+// outlined in the accent while set, else filled with the background and outlined in the text colour.
+TEST (VelnorPathButtonTest, HighlightedFillsAndOutlinesInTheAccent)
+{
+    juce::Path square;
+    square.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
+    // Fitted into (2, 2, 20, 20): row 1 holds only the outer half of the top outline.
+    VelnorClosedPathButton button (square, 2, nullptr);
+    button.setBounds (0, 0, 24, 24);
+    button.setColour (VelnorColourIds::backgroundColourId, juce::Colours::blue);
+    button.setColour (VelnorColourIds::textColourId, juce::Colours::lime);
+    button.setColour (VelnorColourIds::accentColourId, juce::Colours::red);
+
+    struct Row { const char* name; int highlighted; juce::Colour inside, edge; };
+    const Row rows[] = {
+        { "plain", 0, juce::Colours::blue, juce::Colours::lime },
+        { "highlighted", 1, juce::Colours::red, juce::Colours::red },
+    };
+
+    for (const auto& row : rows)
+    {
+        button.highlighted = row.highlighted;
+        EXPECT_EQ (button.isSelected(), row.highlighted == 1) << row.name;
+        juce::Image image (juce::Image::ARGB, 24, 24, true);
+        {
+            juce::Graphics g (image);
+            button.paintButton (g, false, false);
+        }
+        EXPECT_EQ (image.getPixelAt (12, 12), row.inside) << row.name << ": inside";
+        const auto outline = image.getPixelAt (12, 1);
+        EXPECT_GT (outline.getAlpha(), 0) << row.name << ": outline";
+        EXPECT_NEAR (outline.getRed(), row.edge.getRed(), 3) << row.name << ": outline";
+        EXPECT_NEAR (outline.getGreen(), row.edge.getGreen(), 3) << row.name << ": outline";
+        EXPECT_NEAR (outline.getBlue(), row.edge.getBlue(), 3) << row.name << ": outline";
+    }
+}
+
 TEST (VelnorSectionHeaderTest, RulesFrameTheTitle)
 {
     VelnorSectionHeader header ("section", "Graphics", nullptr);

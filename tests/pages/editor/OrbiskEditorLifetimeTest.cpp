@@ -49,7 +49,7 @@ public:
 
     std::unique_ptr<VelnorPage> createMainPage (bool) override
     {
-        return std::make_unique<AnimatedPage> (*this, productProcessor->uiscale);
+        return std::make_unique<AnimatedPage> (*this, processor->uiscale);
     }
 };
 } // namespace
