@@ -183,7 +183,7 @@ TEST (PresetText, NamesNeverLeaveTheirFolder)
 
     const std::pair<juce::String, bool> cases[] = {
         { "Warm Pad 2", true }, { "Lead (old) #3", true }, { juce::String::fromUTF8 ("\xc3\x9c" "n" "\xc3\xaf" "code"), true },
-        { "", false }, { ".", false }, { "..", false }, { "../up", false }, { "a..b", false },
+        { "", false }, { ".", false }, { "..", false }, { "../up", false }, { "a..b", true },
         { "sub/name", false }, { "sub\\name", false }, { "/abs", false }, { ".hidden", false },
         { "c:drive", false }, { "tab\there", false }, { "new\nline", false },
     };
@@ -211,8 +211,6 @@ TEST (PresetText, NamesStayUsableOnOtherSystems)
     const Row rows[] = {
         { "leading dot hides the file", ".Warm", false },
         { "a dot further on is fine", "Warm.2", true },
-        { "the parent folder", "..", false },
-        { "two dots inside a name climb nowhere", "Warm..2", true },
         { "Windows forbids :", "Pad: soft", false },
         { "Windows forbids *", "Pad*", false },
         { "Windows forbids ?", "Pad?", false },
