@@ -180,7 +180,7 @@ TutorialManager::~TutorialManager()
 
 void TutorialManager::addStep (const juce::String& text)
 {
-    steps.push_back ({ text, {}, true });
+    steps.push_back ({ text, {}, true, {} });
 }
 
 void TutorialManager::addStep (const juce::String& text, juce::Component* target)
@@ -193,12 +193,12 @@ void TutorialManager::addStep (const juce::String& text, juce::Component* target
                                return {};
                            return parentComponent->getLocalArea (safeTarget.getComponent(), safeTarget->getLocalBounds());
                        },
-                       false });
+                       false, {} });
 }
 
 void TutorialManager::addStep (const juce::String& text, std::function<juce::Rectangle<int>()> area)
 {
-    steps.push_back ({ text, std::move (area), false });
+    steps.push_back ({ text, std::move (area), false, {} });
 }
 
 bool TutorialManager::parentReady() const
@@ -267,6 +267,10 @@ void TutorialManager::showStep (int index)
     }
 
     currentStep = index;
+    // A copy: the hook may change the steps it belongs to.
+    if (auto onShow = steps[static_cast<size_t> (index)].onShow)
+        onShow();
+
     const auto& step = steps[static_cast<size_t> (index)];
 
     if (overlay == nullptr)
@@ -342,4 +346,9 @@ void TutorialManager::stop (bool notify)
     }
 
     currentStep = -1;
+}
+
+void TutorialManager::buttonClicked (juce::Button*)
+{
+    showStep (currentStep + 1);
 }

@@ -10,7 +10,8 @@
 // bubble at a time, pointing at the step's area, with "Next i/n" and "Exit" (or, on the
 // last step, a "Run Again" checkbox). Only the bubble takes the mouse. Sizes are fixed
 // pixels, independent of the UI scale. Message thread only.
-class TutorialManager : public juce::Timer
+class TutorialManager : public juce::Button::Listener,
+                        public juce::Timer
 {
 public:
     struct Step
@@ -18,6 +19,7 @@ public:
         juce::String text;
         std::function<juce::Rectangle<int>()> bounds;
         bool untargeted = false;
+        std::function<void()> onShow;   // called each time the step is shown; may be empty
     };
 
     class StyledCheckbox : public juce::Component
@@ -76,6 +78,8 @@ public:
     void showStep (int index);
     void stop (bool notify);
 
+    // Any button that the owner wires to the tour advances it by one step.
+    void buttonClicked (juce::Button*) override;
     void timerCallback() override;
 
     bool isRunning() const noexcept { return currentStep >= 0; }
