@@ -215,12 +215,31 @@ bool TutorialManager::parentReady() const
     return true;
 }
 
+bool TutorialManager::clicksReachParent() const
+{
+    // The bubble lies inside the parent: a component from the parent up that takes clicks
+    // neither itself nor for its children cuts it off.
+    for (auto* c = &parent; c != nullptr; c = c->getParentComponent())
+    {
+        bool self = true, children = true;
+        c->getInterceptsMouseClicks (self, children);
+        if (! self && ! children)
+            return false;
+    }
+
+    return true;
+}
+
 void TutorialManager::startWhenVisible (bool automatic)
 {
     if (steps.empty() || currentStep >= 0 || waiting)
         return;
 
     if (automatic && shouldStart && ! shouldStart())
+        return;
+
+    // A bubble that no click can reach could never be left (a page shown as a preview).
+    if (! clicksReachParent())
         return;
 
     if (parentReady())
@@ -236,6 +255,14 @@ void TutorialManager::startWhenVisible (bool automatic)
 
 void TutorialManager::timerCallback()
 {
+    // Put meanwhile where clicks cannot reach it: the pending start is dropped.
+    if (! clicksReachParent())
+    {
+        stopTimer();
+        waiting = false;
+        return;
+    }
+
     if (parentReady())
     {
         stopTimer();

@@ -72,7 +72,8 @@ public:
     void addStep (const juce::String& text, std::function<juce::Rectangle<int>()> area);
 
     // Starts once the parent is visible and at least 50 x 50; an automatic start first asks
-    // shouldStart. Nothing while a tour runs or a start is pending.
+    // shouldStart. Nothing while a tour runs or a start is pending, nor over a parent that
+    // clicks cannot reach (a pending start is dropped when its parent ends up there).
     void startWhenVisible (bool automatic = true);
     void start();
     void showStep (int index);
@@ -95,6 +96,7 @@ public:
 
 private:
     bool parentReady() const;
+    bool clicksReachParent() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TutorialManager)
 };
