@@ -14,10 +14,7 @@ OrbiskEditor::~OrbiskEditor() = default;
 
 std::unique_ptr<VelnorPage> OrbiskEditor::createMainPage (bool usingOpenGL)
 {
-    // The editor's own main page is built first; the later ones are the previews of the
-    // library and save pages, whose tour must never start.
-    const bool ownMainPage = getMainPage() == nullptr;
-    return std::make_unique<OrbiskMainPageContainer> (*processor, this, usingOpenGL, ownMainPage);
+    return std::make_unique<OrbiskMainPageContainer> (*processor, this, usingOpenGL);
 }
 
 std::unique_ptr<VelnorPage> OrbiskEditor::createSettingsPage()

@@ -68,7 +68,7 @@ void applyToSlider (const OrbiskMainPageControlSetting& s, VelnorSliderBase& sli
 } // namespace
 
 //==============================================================================
-OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context, bool armTutorial)
+OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context, bool)
     : processor (p),
       leftLogo (OrbiskBinaryData::orbisk_wide_logo_svg, OrbiskBinaryData::orbisk_wide_logo_svgSize, juce::Colour (0xff000000)),
       activeToggle (boolParam (p, Ids::active), context.timerSource, context.uiScale),
@@ -242,7 +242,7 @@ OrbiskMainPage::OrbiskMainPage (OrbiskProcessor& p, const VelnorContext& context
     for (auto* display : getStemDisplays())
         display->addListener (this);
 
-    registerTutorial (armTutorial);
+    registerTutorial();
     lookAndFeelChanged();
 }
 
@@ -801,7 +801,7 @@ void OrbiskMainPage::resized()
 }
 
 //==============================================================================
-void OrbiskMainPage::registerTutorial (bool armTutorial)
+void OrbiskMainPage::registerTutorial()
 {
     tutorial.addStep (tutorialTexts[0]);
     tutorial.addStep (tutorialTexts[1], [this]
@@ -825,6 +825,5 @@ void OrbiskMainPage::registerTutorial (bool armTutorial)
             processor.settingsFile.setValue ("hasSeenOrbiskTutorial", true);
     };
 
-    if (armTutorial)
-        tutorial.startWhenVisible (true);
+    tutorial.startWhenVisible (true);
 }

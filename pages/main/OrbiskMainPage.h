@@ -53,9 +53,8 @@ public:
     using SectionButton = ::SectionButton;
     using ChannelLabel = ::ChannelLabel;
 
-    // armTutorial: false for the preview copies of the library and save pages, whose tour
-    // must never start.
-    OrbiskMainPage (OrbiskProcessor& processor, const VelnorContext& context, bool armTutorial = true);
+    // The flag is kept for callers that pass one; the page is the same for both values.
+    OrbiskMainPage (OrbiskProcessor& processor, const VelnorContext& context, bool unused = false);
     ~OrbiskMainPage() override;
 
     void parameterValueChanged (int parameterIndex, float newValue) override;
@@ -191,7 +190,7 @@ private:
     void addChildren();
     void applySettings (const char* member, juce::Component& control);
     void refreshSnapAndTitle();
-    void registerTutorial (bool armTutorial);
+    void registerTutorial();
 
     juce::Array<juce::AudioProcessorParameter*> listenedParameters;
     ParameterGesture clearGesture;

@@ -119,12 +119,12 @@ VelnorContext OrbiskMainPageContainer::makeContext (OrbiskProcessor& p, ManagedT
     return c;
 }
 
-OrbiskMainPageContainer::OrbiskMainPageContainer (OrbiskProcessor& p, ManagedTimerSource* timerSource, bool useOpenGL, bool armTutorial)
+OrbiskMainPageContainer::OrbiskMainPageContainer (OrbiskProcessor& p, ManagedTimerSource* timerSource, bool useOpenGL)
     : processor (p),
       usingOpenGL (useOpenGL),
       context (makeContext (p, timerSource, lock)),
       navComponent (p, timerSource),
-      mainPage (p, context, armTutorial)
+      mainPage (p, context, false)
 {
     addAndMakeVisible (mainPage);
 }

@@ -12,9 +12,10 @@
 class OrbiskProcessor;
 class ManagedTimerSource;
 
-// The page the editor shows as its main page (and, built without OpenGL and without the
-// tour, the live previews of the library and save pages): the main page on the page
-// background, and the strip of preset-lock switches for the navigation bar.
+// The page the editor shows as its main page (and, built without OpenGL, the live previews
+// of the library and save pages): the main page on the page background, and the strip of
+// preset-lock switches for the navigation bar. A preview's tour never shows: the panes that
+// hold the previews take no clicks, and the tour does not start where no click can reach it.
 class OrbiskMainPageContainer : public VelnorPage
 {
 public:
@@ -44,8 +45,7 @@ public:
         OrbiskProcessor& processor;
     };
 
-    OrbiskMainPageContainer (OrbiskProcessor& processor, ManagedTimerSource* timerSource, bool usingOpenGL,
-                             bool armTutorial = true);
+    OrbiskMainPageContainer (OrbiskProcessor& processor, ManagedTimerSource* timerSource, bool usingOpenGL);
     ~OrbiskMainPageContainer() override;
 
     bool showsPresetBar() override { return true; }

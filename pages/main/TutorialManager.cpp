@@ -180,7 +180,7 @@ TutorialManager::~TutorialManager()
 
 void TutorialManager::addStep (const juce::String& text)
 {
-    steps.push_back ({ text, {}, true });
+    steps.push_back ({ text, {}, true, {} });
 }
 
 void TutorialManager::addStep (const juce::String& text, juce::Component* target)
@@ -193,12 +193,12 @@ void TutorialManager::addStep (const juce::String& text, juce::Component* target
                                return {};
                            return parentComponent->getLocalArea (safeTarget.getComponent(), safeTarget->getLocalBounds());
                        },
-                       false });
+                       false, {} });
 }
 
 void TutorialManager::addStep (const juce::String& text, std::function<juce::Rectangle<int>()> area)
 {
-    steps.push_back ({ text, std::move (area), false });
+    steps.push_back ({ text, std::move (area), false, {} });
 }
 
 bool TutorialManager::parentReady() const
@@ -215,12 +215,31 @@ bool TutorialManager::parentReady() const
     return true;
 }
 
+bool TutorialManager::clicksReachParent() const
+{
+    // The bubble lies inside the parent: a component from the parent up that takes clicks
+    // neither itself nor for its children cuts it off.
+    for (auto* c = &parent; c != nullptr; c = c->getParentComponent())
+    {
+        bool self = true, children = true;
+        c->getInterceptsMouseClicks (self, children);
+        if (! self && ! children)
+            return false;
+    }
+
+    return true;
+}
+
 void TutorialManager::startWhenVisible (bool automatic)
 {
     if (steps.empty() || currentStep >= 0 || waiting)
         return;
 
     if (automatic && shouldStart && ! shouldStart())
+        return;
+
+    // A bubble that no click can reach could never be left (a page shown as a preview).
+    if (! clicksReachParent())
         return;
 
     if (parentReady())
@@ -236,6 +255,14 @@ void TutorialManager::startWhenVisible (bool automatic)
 
 void TutorialManager::timerCallback()
 {
+    // Put meanwhile where clicks cannot reach it: the pending start is dropped.
+    if (! clicksReachParent())
+    {
+        stopTimer();
+        waiting = false;
+        return;
+    }
+
     if (parentReady())
     {
         stopTimer();
@@ -267,6 +294,10 @@ void TutorialManager::showStep (int index)
     }
 
     currentStep = index;
+    // A copy: the hook may change the steps it belongs to.
+    if (auto onShow = steps[static_cast<size_t> (index)].onShow)
+        onShow();
+
     const auto& step = steps[static_cast<size_t> (index)];
 
     if (overlay == nullptr)
@@ -342,4 +373,9 @@ void TutorialManager::stop (bool notify)
     }
 
     currentStep = -1;
+}
+
+void TutorialManager::buttonClicked (juce::Button*)
+{
+    showStep (currentStep + 1);
 }

@@ -10,7 +10,8 @@
 // bubble at a time, pointing at the step's area, with "Next i/n" and "Exit" (or, on the
 // last step, a "Run Again" checkbox). Only the bubble takes the mouse. Sizes are fixed
 // pixels, independent of the UI scale. Message thread only.
-class TutorialManager : public juce::Timer
+class TutorialManager : public juce::Button::Listener,
+                        public juce::Timer
 {
 public:
     struct Step
@@ -18,6 +19,7 @@ public:
         juce::String text;
         std::function<juce::Rectangle<int>()> bounds;
         bool untargeted = false;
+        std::function<void()> onShow;   // called each time the step is shown; may be empty
     };
 
     class StyledCheckbox : public juce::Component
@@ -70,12 +72,15 @@ public:
     void addStep (const juce::String& text, std::function<juce::Rectangle<int>()> area);
 
     // Starts once the parent is visible and at least 50 x 50; an automatic start first asks
-    // shouldStart. Nothing while a tour runs or a start is pending.
+    // shouldStart. Nothing while a tour runs or a start is pending, nor over a parent that
+    // clicks cannot reach (a pending start is dropped when its parent ends up there).
     void startWhenVisible (bool automatic = true);
     void start();
     void showStep (int index);
     void stop (bool notify);
 
+    // Any button that the owner wires to the tour advances it by one step.
+    void buttonClicked (juce::Button*) override;
     void timerCallback() override;
 
     bool isRunning() const noexcept { return currentStep >= 0; }
@@ -91,6 +96,7 @@ public:
 
 private:
     bool parentReady() const;
+    bool clicksReachParent() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TutorialManager)
 };

@@ -104,9 +104,9 @@ protected:
         processor->removeListener (&host);
     }
 
-    OrbiskMainPageContainer& makeContainer (bool usingOpenGL = false, bool armTutorial = true)
+    OrbiskMainPageContainer& makeContainer (bool usingOpenGL = false)
     {
-        container = std::make_unique<OrbiskMainPageContainer> (*processor, timerSource.get(), usingOpenGL, armTutorial);
+        container = std::make_unique<OrbiskMainPageContainer> (*processor, timerSource.get(), usingOpenGL);
         container->setLookAndFeel (lookAndFeel.get());
         const float s = processor->uiscale->get();
         container->setSize (static_cast<int> (1000.0f * s), static_cast<int> (785.0f * s));

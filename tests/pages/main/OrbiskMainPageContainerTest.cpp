@@ -126,15 +126,34 @@ TEST_F (MainPageContainerTest, TutorialRequestIsConsumedWhenShown)
         << "a user request runs the tour even when it was seen";
 }
 
-TEST_F (MainPageContainerTest, EveryPageRegistersTheTourButOnlyTheArmedOneWaits)
+// Every container arms its page's tour alike. One held the way the library and save pages
+// hold their previews (in a pane that takes no clicks) drops its pending start, so it never
+// shows a bubble that no click could reach; a free one shows the tour.
+TEST_F (MainPageContainerTest, EveryPageArmsTheTourButOnlyAClickablePageShowsIt)
 {
-    auto& armed = makeContainer (false, true);
-    EXPECT_EQ (armed.mainPage.tutorial.steps.size(), 10u);
-    EXPECT_TRUE (armed.mainPage.tutorial.steps.front().untargeted);
-    EXPECT_TRUE (armed.mainPage.tutorial.steps.back().untargeted);
-    EXPECT_TRUE (armed.mainPage.tutorial.waiting);
+    auto& free = makeContainer();
+    auto preview = std::make_unique<OrbiskMainPageContainer> (*processor, timerSource.get(), false);
+    juce::Component pane;
+    pane.setSize (1000, 785);
+    free.setVisible (true);
+    pane.setVisible (true);
+    pane.addAndMakeVisible (*preview);
+    preview->setInterceptsMouseClicks (false, false);
+    preview->setBounds (pane.getLocalBounds());
 
-    auto& preview = makeContainer (false, false);
-    EXPECT_EQ (preview.mainPage.tutorial.steps.size(), 10u);
-    EXPECT_FALSE (preview.mainPage.tutorial.waiting);
+    for (auto* c : { &free, preview.get() })
+    {
+        EXPECT_EQ (c->mainPage.tutorial.steps.size(), 10u);
+        EXPECT_TRUE (c->mainPage.tutorial.steps.front().untargeted);
+        EXPECT_TRUE (c->mainPage.tutorial.steps.back().untargeted);
+        EXPECT_TRUE (c->mainPage.tutorial.waiting);
+    }
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return free.mainPage.tutorial.isRunning(); }, 2000));
+    pumpMessagesFor (120);
+    EXPECT_NE (free.mainPage.tutorial.overlay, nullptr);
+    EXPECT_FALSE (preview->mainPage.tutorial.isRunning());
+    EXPECT_FALSE (preview->mainPage.tutorial.waiting) << "a start that could never be answered is dropped";
+    EXPECT_EQ (preview->mainPage.tutorial.overlay, nullptr);
+    pane.removeChildComponent (preview.get());
 }

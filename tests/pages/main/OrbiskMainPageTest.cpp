@@ -336,7 +336,7 @@ TEST_F (MainPageTest, LayoutReadsThePagesTableOfLengths)
 // is laid out again: after a resize and after a change of UI scale; the bubble stays put.
 TEST_F (MainPageTest, TutorialWashFollowsThePage)
 {
-    auto& pageContainer = makeContainer (false, false);
+    auto& pageContainer = makeContainer();
     auto& p = pageContainer.mainPage;
     p.tutorial.start();
     ASSERT_TRUE (p.tutorial.isRunning());

@@ -140,6 +140,54 @@ TEST_F (TutorialTest, TheLastNextReportsRunAgainAndExitButtonEndsTheTour)
     EXPECT_FALSE (tutorial.isRunning());
 }
 
+// A step's hook runs each time that step is shown, before the bubble (and even without a
+// wash, as when an owner drives the steps itself); any button wired to the manager advances
+// the tour, and past the last step it ends it.
+TEST_F (TutorialTest, StepHookRunsOnShowAndAnyWiredButtonAdvances)
+{
+    int shown = 0;
+    int stepWhenShown = -1;
+    tutorial.steps[1].onShow = [&]
+    {
+        ++shown;
+        stepWhenShown = tutorial.currentStep;
+        EXPECT_TRUE (tutorial.overlay == nullptr || tutorial.overlay->bubble == nullptr
+                     || tutorial.overlay->bubble->nextButton.getButtonText() == "Next 1/3")
+            << "runs before the step's bubble is built";
+    };
+
+    tutorial.showStep (1);
+    EXPECT_EQ (shown, 1) << "also without a wash";
+    EXPECT_EQ (tutorial.overlay, nullptr);
+    tutorial.stop (false);
+
+    showPage();
+    tutorial.startWhenVisible();
+    ASSERT_TRUE (tutorial.isRunning());
+    EXPECT_EQ (shown, 1) << "step 0 has no hook";
+
+    juce::TextButton elsewhere;
+    elsewhere.addListener (&tutorial);
+    elsewhere.triggerClick();
+    pumpMessagesFor (20);
+    EXPECT_EQ (tutorial.currentStep, 1);
+    EXPECT_EQ (shown, 2);
+    EXPECT_EQ (stepWhenShown, 1);
+    EXPECT_EQ (bubble().nextButton.getButtonText(), "Next 2/3");
+
+    elsewhere.triggerClick();
+    pumpMessagesFor (20);
+    EXPECT_EQ (tutorial.currentStep, 2);
+    EXPECT_EQ (shown, 2) << "once per showing";
+
+    elsewhere.triggerClick();
+    pumpMessagesFor (20);
+    EXPECT_FALSE (tutorial.isRunning());
+    EXPECT_EQ (tutorial.overlay, nullptr);
+    EXPECT_EQ (finished, std::vector<bool> { false });
+    elsewhere.removeListener (&tutorial);
+}
+
 TEST (TutorialLayout, BubbleButtonsAndEmptyAreas)
 {
     TutorialManager::Bubble bubble;
