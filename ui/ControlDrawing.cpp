@@ -14,17 +14,63 @@ juce::PathStrokeType stroke (float thickness, juce::PathStrokeType::EndCapStyle 
     return { thickness, juce::PathStrokeType::mitered, ends };
 }
 
+juce::Path bracket (juce::Point<float> armEnd, juce::Point<float> corner,
+                    juce::Point<float> otherCorner, juce::Point<float> otherArmEnd)
+{
+    juce::Path path;
+    path.startNewSubPath (armEnd);
+    path.lineTo (corner);
+    path.lineTo (otherCorner);
+    path.lineTo (otherArmEnd);
+    return path;
+}
+
+juce::Path sideBrackets (float left, float top, float right, float bottom, float leftArmEnd, float rightArmEnd)
+{
+    auto path = bracket ({ leftArmEnd, top }, { left, top }, { left, bottom }, { leftArmEnd, bottom });
+    path.addPath (bracket ({ rightArmEnd, top }, { right, top }, { right, bottom }, { rightArmEnd, bottom }));
+    return path;
+}
+
+juce::Path edgeBrackets (float left, float top, float right, float bottom, float upperArmEnd, float lowerArmEnd)
+{
+    auto path = bracket ({ left, upperArmEnd }, { left, top }, { right, top }, { right, upperArmEnd });
+    path.addPath (bracket ({ left, lowerArmEnd }, { left, bottom }, { right, bottom }, { right, lowerArmEnd }));
+    return path;
+}
+
+juce::Path frameOpenAtBottom (float left, float top, float right, float bottom, float gapLeft, float gapRight)
+{
+    juce::Path path;
+    path.startNewSubPath (gapLeft, bottom);
+    path.lineTo (left, bottom);
+    path.lineTo (left, top);
+    path.lineTo (right, top);
+    path.lineTo (right, bottom);
+    path.lineTo (gapRight, bottom);
+    return path;
+}
+
+juce::Path comboBoxChevron (int x, int y, int w, int h)
+{
+    const auto bx = static_cast<float> (x);
+    const auto by = static_cast<float> (y);
+    const auto bw = static_cast<float> (w);
+    const auto bh = static_cast<float> (h);
+    const auto armsY = pixelCentre (by + 0.375f * bh);
+
+    juce::Path chevron;
+    chevron.startNewSubPath (pixelCentre (bx + 0.25f * bw), armsY);
+    chevron.lineTo (pixelCentre (bx + 0.5f * bw), pixelCentre (by + 0.625f * bh));
+    chevron.lineTo (pixelCentre (bx + 0.75f * bw), armsY);
+    return chevron;
+}
+
 juce::Path upperBracket (float w, float h)
 {
     const auto yA = pixelCentre (0.25f * h);
     const auto xR = pixelCentre (w - 1.0f);
-
-    juce::Path upper;
-    upper.startNewSubPath (0.5f, yA);
-    upper.lineTo (0.5f, 0.5f);
-    upper.lineTo (xR, 0.5f);
-    upper.lineTo (xR, yA);
-    return upper;
+    return bracket ({ 0.5f, yA }, { 0.5f, 0.5f }, { xR, 0.5f }, { xR, yA });
 }
 
 juce::Path lowerBracket (float w, float h, LowerBracketStart start)
@@ -32,13 +78,7 @@ juce::Path lowerBracket (float w, float h, LowerBracketStart start)
     const auto yB = pixelCentre (0.75f * h);
     const auto xR = pixelCentre (w - 1.0f);
     const auto yE = pixelCentre (h - 1.0f);
-
-    juce::Path lower;
-    lower.startNewSubPath (start == LowerBracketStart::edge ? 0.0f : 0.5f, yB);
-    lower.lineTo (0.5f, yE);
-    lower.lineTo (xR, yE);
-    lower.lineTo (xR, yB);
-    return lower;
+    return bracket ({ start == LowerBracketStart::edge ? 0.0f : 0.5f, yB }, { 0.5f, yE }, { xR, yE }, { xR, yB });
 }
 
 juce::Path bracketPair (float w, float h, LowerBracketStart start)
@@ -95,17 +135,7 @@ void drawBracketComboBox (juce::Graphics& g, int width, int height,
     g.strokePath (upperBracket (w, h), stroke (1.0f));
     g.strokePath (lowerBracket (w, h, LowerBracketStart::edge), stroke (1.0f));
 
-    const auto bx = static_cast<float> (arrowX);
-    const auto by = static_cast<float> (arrowY);
-    const auto bw = static_cast<float> (arrowW);
-    const auto bh = static_cast<float> (arrowH);
-
-    juce::Path arrow;
-    arrow.startNewSubPath (pixelCentre (bx + 0.25f * bw), pixelCentre (by + 0.375f * bh));
-    arrow.lineTo (pixelCentre (bx + 0.5f * bw), pixelCentre (by + 0.625f * bh));
-    arrow.lineTo (pixelCentre (bx + 0.75f * bw), pixelCentre (by + 0.375f * bh));
-
     g.setColour (box.findColour (juce::ComboBox::arrowColourId));
-    g.strokePath (arrow, stroke (0.5f));
+    g.strokePath (comboBoxChevron (arrowX, arrowY, arrowW, arrowH), stroke (0.5f));
 }
 } // namespace ControlDrawing

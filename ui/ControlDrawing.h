@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Drawing shared by VelnorLookAndFeel and ValueLookAndFeel. Outlines are 1-pixel strokes on
-// pixel centres (floor (v) + 0.5).
+// Drawing shared by the look and feels and the widgets that outline themselves with brackets.
+// Outlines are 1-pixel strokes on pixel centres (floor (v) + 0.5).
 namespace ControlDrawing
 {
 // floor (v) + 0.5: the centre of the pixel that v falls in.
@@ -12,6 +12,26 @@ float pixelCentre (float v) noexcept;
 // Mitered joints; butt ends unless asked otherwise.
 juce::PathStrokeType stroke (float thickness,
                              juce::PathStrokeType::EndCapStyle ends = juce::PathStrokeType::butt) noexcept;
+
+// One bracket: an open path from the end of one arm round two corners to the end of the
+// other, in that order (stroked dashes and points along it follow the order).
+juce::Path bracket (juce::Point<float> armEnd, juce::Point<float> corner,
+                    juce::Point<float> otherCorner, juce::Point<float> otherArmEnd);
+
+// "[ ]": the left and right sides of a box, their arms along the top and bottom edges
+// reaching in to leftArmEnd and rightArmEnd. Left bracket first.
+juce::Path sideBrackets (float left, float top, float right, float bottom, float leftArmEnd, float rightArmEnd);
+
+// The top and bottom edges of a box, their arms running down the sides to upperArmEnd and up
+// them to lowerArmEnd. Both run left to right, upper first.
+juce::Path edgeBrackets (float left, float top, float right, float bottom, float upperArmEnd, float lowerArmEnd);
+
+// A box open in the middle of its bottom edge, run clockwise from the gap's left end to its
+// right end.
+juce::Path frameOpenAtBottom (float left, float top, float right, float bottom, float gapLeft, float gapRight);
+
+// A downward chevron across the middle half of a combo box's button area, on pixel centres.
+juce::Path comboBoxChevron (int x, int y, int w, int h);
 
 // Where the lower of two facing brackets starts: combo boxes start it at the box's edge
 // (x 0), buttons on the first pixel centre (x 0.5).

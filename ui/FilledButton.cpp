@@ -41,7 +41,7 @@ juce::Path FilledButton::makeBracketPath (int width, int height)
 
 void FilledButton::paintContent (juce::Graphics& g)
 {
-    g.drawFittedText (getButtonText(), getLocalBounds(), juce::Justification::centred, 1, minimumTextScale);
+    g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
 }
 
 void FilledButton::drawIcon (juce::Graphics& g, juce::Colour wanted)

@@ -16,13 +16,10 @@ public:
                   VelnorParameterFloat* uiScale, bool outline);
     ~FilledButton() override;
 
-    // A caption wider than its button is narrowed down to this share of its width before
-    // it is cut short, so short captions in small buttons stay whole.
-    static constexpr float minimumTextScale = 0.7f;
-
     void paintButton (juce::Graphics& g, bool mouseOver, bool buttonDown) override;
 
-    // Draws the content without an icon; colour and font are already set on g.
+    // Draws the content without an icon: by default the text, centred, cut short with an
+    // ellipsis when too wide. Colour and font are already set on g.
     virtual void paintContent (juce::Graphics& g);
 
     // Shared by the filled toggle: background fill, scaled font and the bracket outline.

@@ -23,14 +23,14 @@ void FilledToggleButton::paintButton (juce::Graphics& g, bool, bool)
     {
         g.fillAll (findColour (juce::ToggleButton::tickColourId));
         g.setColour (highlighted ? highlight : findColour (juce::ToggleButton::tickDisabledColourId));
-        g.drawFittedText (getButtonText(), getLocalBounds(), juce::Justification::centred, 1, FilledButton::minimumTextScale);
+        g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
         g.setColour (highlighted ? highlight : findColour (juce::ToggleButton::textColourId));
         g.drawRect (getLocalBounds().toFloat(), 1.0f);
         return;
     }
 
     g.setColour (findColour (juce::ToggleButton::textColourId));
-    g.drawFittedText (offText.isNotEmpty() ? offText : getButtonText(), getLocalBounds(), juce::Justification::centred, 1, FilledButton::minimumTextScale);
+    g.drawText (offText.isNotEmpty() ? offText : getButtonText(), getLocalBounds(), juce::Justification::centred, true);
     g.setColour (highlighted ? highlight : findColour (juce::ToggleButton::tickColourId));
     g.strokePath (brackets, ControlDrawing::stroke (1.0f));
 }

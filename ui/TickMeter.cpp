@@ -194,8 +194,8 @@ void TickMeter::renderImages (int c)
         g.drawFittedText ("Peak", 1, 0, scaleImageWidth - 1, rowH, justification, 1);
         g.drawFittedText ("RMS", 1, static_cast<int> (18.0f * s * d), scaleImageWidth - 1, rowH, justification, 1);
         for (std::size_t i = 0; i < tickPositions.size(); ++i)
-            g.drawFittedText (tickLabels[i], 1, static_cast<int> ((static_cast<float> (tickPositions[i]) - 6.0f * s) * d),
-                              scaleImageWidth - 1, rowH, justification, 1);
+            g.drawText (tickLabels[i], 1, static_cast<int> ((static_cast<float> (tickPositions[i]) - 6.0f * s) * d),
+                        scaleImageWidth - 1, rowH, justification, true);
     }
 
     renderBar (litBarImage, true, c);

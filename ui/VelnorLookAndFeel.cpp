@@ -175,17 +175,8 @@ void VelnorLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     const auto top = pixelCentre (yo);
     const auto bottom = pixelCentre (yo + s - 1.0f);
     const auto right = pixelCentre (xo + s - 1.0f);
-    const auto innerRight = ControlDrawing::pixelCentre (xo + s) - k;
-
-    juce::Path brackets;
-    brackets.startNewSubPath (left + k - 1.0f, top);
-    brackets.lineTo (left, top);
-    brackets.lineTo (left, bottom);
-    brackets.lineTo (left + k - 1.0f, bottom);
-    brackets.startNewSubPath (innerRight, top);
-    brackets.lineTo (right, top);
-    brackets.lineTo (right, bottom);
-    brackets.lineTo (innerRight, bottom);
+    const auto innerRight = pixelCentre (xo + s) - k;
+    const auto brackets = ControlDrawing::sideBrackets (left, top, right, bottom, left + k - 1.0f, innerRight);
 
     g.setColour (button.findColour (juce::ToggleButton::tickColourId));
 
@@ -347,14 +338,8 @@ void VelnorLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int, int, int,
         const auto l = pixelCentre (1.0f + xo);
         const auto r = pixelCentre (bw - 1.0f + xo);
 
-        brackets.startNewSubPath (l, pixelCentre (yT + e));
-        brackets.lineTo (l, pixelCentre (yT));
-        brackets.lineTo (r, pixelCentre (yT));
-        brackets.lineTo (r, pixelCentre (yT + e));
-        brackets.startNewSubPath (l, pixelCentre (yB - e));
-        brackets.lineTo (l, pixelCentre (yB));
-        brackets.lineTo (r, pixelCentre (yB));
-        brackets.lineTo (r, pixelCentre (yB - e));
+        brackets = ControlDrawing::edgeBrackets (l, pixelCentre (yT), r, pixelCentre (yB),
+                                                 pixelCentre (yT + e), pixelCentre (yB - e));
 
         g.fillRect (std::floor (1.0f + xo) - 0.5f, 0.0f, bw, t);
         textArea = { static_cast<int> (l - 1.0f), static_cast<int> (yT - 1.0f), static_cast<int> (bw), static_cast<int> (t) };
@@ -370,14 +355,7 @@ void VelnorLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int, int, int,
         const auto c = std::floor (1.0f - bw / 2.0f + w / 2.0f);
         const auto d = std::floor (bw / 2.0f - 1.0f + w / 2.0f);
 
-        brackets.startNewSubPath (c + 8.5f, top);
-        brackets.lineTo (c + 0.5f, top);
-        brackets.lineTo (c + 0.5f, bottom);
-        brackets.lineTo (c + 8.5f, bottom);
-        brackets.startNewSubPath (d - 7.5f, top);
-        brackets.lineTo (d + 0.5f, top);
-        brackets.lineTo (d + 0.5f, bottom);
-        brackets.lineTo (d - 7.5f, bottom);
+        brackets = ControlDrawing::sideBrackets (c + 0.5f, top, d + 0.5f, bottom, c + 8.5f, d - 7.5f);
 
         g.fillRect (c - 0.5f, a - 0.5f, bw, 24.0f);
         textArea = { static_cast<int> (c - 0.5f), static_cast<int> (a - 0.5f), static_cast<int> (bw), 24 };

@@ -1,9 +1,7 @@
 #include "ui/VelnorPathButton.h"
 
 #include "processor/VelnorParameterFloat.h"
-#include "ui/ControlDrawing.h"
 #include "ui/UiScale.h"
-#include "ui/VelnorColourIds.h"
 
 VelnorPathButton::VelnorPathButton (const juce::Path& shapeToShow, int marginToUse, VelnorParameterFloat* uiScaleParameter)
     : juce::Button ({}), shape (shapeToShow), margin (marginToUse), uiScale (uiScaleParameter)
@@ -24,27 +22,4 @@ void VelnorPathButton::resized()
     if (innerWidth > 0 && innerHeight > 0 && shapeBounds.getWidth() > 0.0f && shapeBounds.getHeight() > 0.0f)
         path.applyTransform (shape.getTransformToScaleToFit (juce::Rectangle<int> (p, p, innerWidth, innerHeight).toFloat(),
                                                              true, juce::Justification::centred));
-}
-
-void VelnorClosedPathButton::setSelected (bool shouldBeSelected)
-{
-    if (shouldBeSelected == selected)
-        return;
-
-    selected = shouldBeSelected;
-    repaint();
-}
-
-void VelnorClosedPathButton::paintButton (juce::Graphics& g, bool, bool)
-{
-    g.setColour (findColour (selected ? VelnorColourIds::accentColourId : VelnorColourIds::backgroundColourId));
-    g.fillPath (path);
-    g.setColour (findColour (selected ? VelnorColourIds::accentColourId : VelnorColourIds::textColourId));
-    g.strokePath (path, ControlDrawing::stroke (1.0f));
-}
-
-void VelnorOpenPathButton::paintButton (juce::Graphics& g, bool, bool)
-{
-    g.setColour (findColour (VelnorColourIds::textColourId));
-    g.strokePath (path, ControlDrawing::stroke (1.0f, juce::PathStrokeType::rounded));
 }

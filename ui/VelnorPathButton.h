@@ -5,7 +5,8 @@
 class VelnorParameterFloat;
 
 // An icon button that fits a vector shape, proportions kept, into its bounds less a margin
-// (unscaled pixels, times the UI scale). The drawing is left to the two variants below.
+// (unscaled pixels, times the UI scale). The drawing is left to the variants
+// (VelnorClosedPathButton, VelnorOpenPathButton).
 class VelnorPathButton : public juce::Button
 {
 public:
@@ -30,25 +31,4 @@ private:
     VelnorParameterFloat* const uiScale;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelnorPathButton)
-};
-
-// Filled and outlined; the accent colour while selected.
-class VelnorClosedPathButton : public VelnorPathButton
-{
-public:
-    using VelnorPathButton::VelnorPathButton;
-
-    void setSelected (bool shouldBeSelected);
-    bool isSelected() const noexcept { return selected; }
-
-    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-};
-
-// Stroked only, with rounded ends.
-class VelnorOpenPathButton : public VelnorPathButton
-{
-public:
-    using VelnorPathButton::VelnorPathButton;
-
-    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 };

@@ -182,15 +182,9 @@ void VerticalVelnorSlider::drawThumb (juce::Graphics& g, float, float, float, fl
 
     g.fillRect (r);
 
-    juce::Path brackets;
-    brackets.startNewSubPath (r.getX() + r.getWidth() / 4.0f, r.getY());
-    brackets.lineTo (r.getX(), r.getY());
-    brackets.lineTo (r.getX(), r.getBottom());
-    brackets.lineTo (r.getX() + r.getWidth() / 4.0f, r.getBottom());
-    brackets.startNewSubPath (r.getX() + 3.0f * r.getWidth() / 4.0f, r.getY());
-    brackets.lineTo (r.getRight(), r.getY());
-    brackets.lineTo (r.getRight(), r.getBottom());
-    brackets.lineTo (r.getX() + 3.0f * r.getWidth() / 4.0f, r.getBottom());
+    const auto brackets = ControlDrawing::sideBrackets (r.getX(), r.getY(), r.getRight(), r.getBottom(),
+                                                        r.getX() + r.getWidth() / 4.0f,
+                                                        r.getX() + 3.0f * r.getWidth() / 4.0f);
 
     g.setColour (isParameterHighlighted() ? getHighlightColour()
                                           : withAlphaTimes (findColour (juce::Slider::thumbColourId), alpha));

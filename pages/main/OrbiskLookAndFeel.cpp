@@ -25,31 +25,15 @@ juce::Path OrbiskLookAndFeel::makeComboBoxFrame (int width, int height)
     const float xR = pixelCentre (w - 1.5f);
     const float yB = pixelCentre (h - 1.5f);
 
-    juce::Path frame;
-    frame.startNewSubPath (1.5f, y25);
-    frame.lineTo (1.5f, 1.5f);
-    frame.lineTo (xR, 1.5f);
-    frame.lineTo (xR, y25);
-    frame.startNewSubPath (xR, y75);
-    frame.lineTo (xR, yB);
-    frame.lineTo (1.5f, yB);
-    frame.lineTo (1.5f, y75);
+    // The lower bracket runs right to left.
+    auto frame = ControlDrawing::bracket ({ 1.5f, y25 }, { 1.5f, 1.5f }, { xR, 1.5f }, { xR, y25 });
+    frame.addPath (ControlDrawing::bracket ({ xR, y75 }, { xR, yB }, { 1.5f, yB }, { 1.5f, y75 }));
     return frame;
 }
 
 juce::Path OrbiskLookAndFeel::makeComboBoxChevron (int buttonX, int buttonY, int buttonW, int buttonH)
 {
-    const auto bx = static_cast<float> (buttonX);
-    const auto by = static_cast<float> (buttonY);
-    const auto bw = static_cast<float> (buttonW);
-    const auto bh = static_cast<float> (buttonH);
-    const float y1 = pixelCentre (by + 0.375f * bh);
-
-    juce::Path chevron;
-    chevron.startNewSubPath (pixelCentre (bx + 0.25f * bw), y1);
-    chevron.lineTo (pixelCentre (bx + 0.5f * bw), pixelCentre (by + 0.625f * bh));
-    chevron.lineTo (pixelCentre (bx + 0.75f * bw), y1);
-    return chevron;
+    return ControlDrawing::comboBoxChevron (buttonX, buttonY, buttonW, buttonH);
 }
 
 juce::Rectangle<int> OrbiskLookAndFeel::comboBoxTextBounds (int width, int height)

@@ -14,14 +14,7 @@ OrbiskMiniLabelKnob::~OrbiskMiniLabelKnob() = default;
 
 juce::Path OrbiskMiniLabelKnob::makeOutline (float w, float h)
 {
-    juce::Path outline;
-    outline.startNewSubPath (0.25f * w, h - 1.5f);
-    outline.lineTo (1.5f, h - 1.5f);
-    outline.lineTo (1.5f, 1.5f);
-    outline.lineTo (w - 1.5f, 1.5f);
-    outline.lineTo (w - 1.5f, h - 1.5f);
-    outline.lineTo (0.75f * w, h - 1.5f);
-    return outline;
+    return ControlDrawing::frameOpenAtBottom (1.5f, 1.5f, w - 1.5f, h - 1.5f, 0.25f * w, 0.75f * w);
 }
 
 float OrbiskMiniLabelKnob::getValueProportion() const

@@ -2,7 +2,7 @@
 
 #include "pages/presets/TagBag.h"
 #include "ui/VelnorLabel.h"
-#include "ui/VelnorPathButton.h"
+#include "ui/VelnorOpenPathButton.h"
 
 // The filters view: CATEGORY, AUTHOR and TAGS chips with their counts, one bag each.
 class PresetLibraryFiltersSection : public juce::Component

@@ -2,8 +2,8 @@
 
 #include "pages/presets/PresetAuthorLink.h"
 #include "ui/VelnorLabel.h"
+#include "ui/VelnorOpenPathButton.h"
 #include "ui/VelnorPage.h"
-#include "ui/VelnorPathButton.h"
 #include "ui/VelnorTextEditor.h"
 
 #include <memory>

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "ui/FilledButton.h"
+#include "ui/VelnorClosedPathButton.h"
 #include "ui/VelnorLabel.h"
-#include "ui/VelnorPathButton.h"
+#include "ui/VelnorOpenPathButton.h"
 #include "ui/VelnorTextEditor.h"
 
 class PresetSavePage;

@@ -4,7 +4,7 @@
 #include "presets/PresetIndex.h"
 #include "ui/FilledButton.h"
 #include "ui/VelnorLabel.h"
-#include "ui/VelnorPathButton.h"
+#include "ui/VelnorOpenPathButton.h"
 #include "ui/VelnorTextEditor.h"
 
 #include <functional>

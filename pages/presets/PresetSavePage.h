@@ -8,7 +8,6 @@
 #include "ui/VelnorExitButton.h"
 #include "ui/VelnorLabel.h"
 #include "ui/VelnorPage.h"
-#include "ui/VelnorPathButton.h"
 #include "ui/VelnorTextEditor.h"
 
 #include <memory>

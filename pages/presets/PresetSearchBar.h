@@ -2,7 +2,7 @@
 
 #include "ui/VelnorExitButton.h"
 #include "ui/VelnorLabel.h"
-#include "ui/VelnorPathButton.h"
+#include "ui/VelnorOpenPathButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,9 +4,9 @@
 #include "pages/presets/VelnorPresetList.h"
 #include "presets/VelnorPresetManager.h"
 #include "ui/FilledButton.h"
+#include "ui/VelnorClosedPathButton.h"
 #include "ui/VelnorLabel.h"
 #include "ui/VelnorPage.h"
-#include "ui/VelnorPathButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presets/Preset.h"
-#include "ui/VelnorPathButton.h"
+#include "ui/VelnorClosedPathButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "presets/VelnorPresetManager.h"
-#include "ui/VelnorPathButton.h"
+#include "ui/VelnorClosedPathButton.h"
+#include "ui/VelnorOpenPathButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

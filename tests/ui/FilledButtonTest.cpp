@@ -1,9 +1,11 @@
+#include "ShownTextSupport.h"
 #include "WidgetTestSupport.h"
 
 #include "support/MessagePump.h"
 #include "ui/FilledButton.h"
 #include "ui/FilledToggleButton.h"
 #include "ui/ManagedTimerSource.h"
+#include "ui/VelnorLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -239,5 +241,74 @@ TEST (FilledButton, PageFieldNamesDriveTheFilledLookAndBackground)
         toggle.fillAlpha = alpha;
         EXPECT_TRUE (sameColour (paintToImage (toggle).getPixelAt (5, 15), alpha > 0.0f ? 0xa80000ffu : 0x00000000u))
             << "toggle fill alpha " << alpha;
+    }
+}
+
+TEST (FilledButton, CaptionTooWideIsCutWithAnEllipsisNotNarrowed)
+{
+    // The four ways a caption is drawn: on the plain and the filled look of a push button, on an
+    // on toggle and as the off text of an off toggle. A caption that does not fit shows its
+    // beginning and "..." at the font's own width, centred; one that fits shows whole.
+    enum class Look { plain, selected, toggleOn, toggleOff };
+    struct Row { const char* name; Look look; const char* caption; float widthShare; };
+    const Row rows[] = {
+        { "plain, fits", Look::plain, "SAVE AS", 1.5f },
+        { "plain, too wide", Look::plain, "SAVE TO USER FOLDER", 0.8f },
+        { "selected, too wide", Look::selected, "SAVE TO USER FOLDER", 0.8f },
+        { "toggle on, too wide", Look::toggleOn, "SHOW TOOLTIPS ALWAYS", 0.8f },
+        { "toggle off text, too wide", Look::toggleOff, "SHOW TOOLTIPS ALWAYS", 0.8f },
+        { "toggle off text, fits", Look::toggleOff, "OFF", 3.0f },
+    };
+
+    VelnorLookAndFeel lookAndFeel (nullptr);
+    const auto font = lookAndFeel.getAlertWindowFont().withHeight (12.0f);
+    ParameterHost host;
+    auto* param = host.add (std::make_unique<VelnorParameterBool> (juce::ParameterID { "tips", 1 }, "SHOW TOOLTIPS ALWAYS", true));
+    ManagedTimerSource timer (100000);
+
+    for (const auto& row : rows)
+    {
+        const juce::String caption (row.caption);
+        const auto naturalWidth = font.getStringWidthFloat (caption);
+        const auto width = static_cast<int> (row.widthShare * naturalWidth);
+        const auto tooWide = row.widthShare < 1.0f;
+        // Narrowed to 70 % the caption would still fit, so only a cut leaves an ellipsis.
+        ASSERT_LT (0.7f * naturalWidth, static_cast<float> (width)) << row.name;
+
+        FilledButton push (caption, nullptr);
+        FilledToggleButton toggle (param, &timer, nullptr);
+        juce::Component& button = row.look == Look::plain || row.look == Look::selected ? static_cast<juce::Component&> (push)
+                                                                                       : toggle;
+        button.setLookAndFeel (&lookAndFeel);
+        button.setBounds (0, 0, width, 40);
+        colourButton (push);
+        colourButton (toggle);
+        push.backgroundAlpha = 0.0f;
+        push.outline = false;
+        push.selected = row.look == Look::selected;
+        toggle.backgroundAlpha = 0.0f;
+        toggle.offText = row.look == Look::toggleOff ? caption : juce::String();
+        param->setValueNotifyingHost (row.look == Look::toggleOn ? 1.0f : 0.0f);
+        timer.timerCallback();
+
+        const auto filled = row.look == Look::selected || row.look == Look::toggleOn;
+        const auto picture = paintToImage (button);
+        // Inside the frame and the brackets.
+        const auto inside = button.getLocalBounds().reduced (1);
+        const auto shown = shownBeginning (picture, inside, button.getLocalBounds(), font,
+                                           filled ? fill : juce::Colours::transparentBlack, filled ? background : content,
+                                           caption, tooWide ? "..." : "", juce::Justification::centred);
+
+        if (tooWide)
+        {
+            EXPECT_GT (shown, 0) << row.name;
+            EXPECT_LT (shown, caption.length()) << row.name;
+        }
+        else
+        {
+            EXPECT_EQ (shown, caption.length()) << row.name;
+        }
+
+        button.setLookAndFeel (nullptr);
     }
 }

@@ -1,11 +1,12 @@
 #include "support/TestVelnorProcessor.h"
 
 #include "ui/ManagedTimerSource.h"
+#include "ui/VelnorClosedPathButton.h"
 #include "ui/VelnorColourIds.h"
 #include "ui/VelnorComboBox.h"
 #include "ui/VelnorExitButton.h"
-#include "ui/VelnorPathButton.h"
 #include "ui/VelnorLookAndFeel.h"
+#include "ui/VelnorOpenPathButton.h"
 #include "ui/VelnorSectionHeader.h"
 #include "ui/VerticalLine.h"
 

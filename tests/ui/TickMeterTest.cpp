@@ -1,8 +1,11 @@
+#include "ShownTextSupport.h"
 #include "WidgetTestSupport.h"
 
 #include "dsp/DisplayChannelDB.h"
 #include "ui/ManagedTimerSource.h"
 #include "ui/TickMeter.h"
+#include "ui/VelnorColourIds.h"
+#include "ui/VelnorLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -200,4 +203,53 @@ TEST (TickMeter, PaintAloneReadsNothing)
     EXPECT_NEAR (meter.getChannel (0).hold, 0.7f, 1.0e-3f);
     EXPECT_TRUE (meter.getChannel (0).clipped);
     EXPECT_EQ (meter.getChannel (0).readout->getText(), "0.7");
+}
+
+TEST (TickMeter, ScaleLabelTooWideIsCutShortNotNarrowed)
+{
+    // The scale strip is 20 pixels wide; labels that do not fit keep the font's own width and
+    // lose their last characters, on either side of the columns.
+    const char* const labels[] { "0dB", "-1", "-3", "-6", "-12", "-24", "-40", "-60" };
+    VelnorLookAndFeel lookAndFeel (nullptr);
+    const auto font = lookAndFeel.getPopupMenuFont().withHeight (12.0f);
+    const auto background = lookAndFeel.findColour (VelnorColourIds::backgroundColourId);
+    const auto ink = lookAndFeel.findColour (VelnorColourIds::foregroundColourId).interpolatedWith (background, 0.25f);
+    ManagedTimerSource timer (100000);
+    DisplayChannelDB peak (16);
+
+    int cut = 0;
+    for (int layout : { 0, 1 })
+    {
+        TickMeter meter (layout, &timer, nullptr);
+        meter.addChannel (&peak, 0, 0);
+        meter.setLookAndFeel (&lookAndFeel);
+        meter.setBounds (0, 0, 60, 600);
+        const auto picture = paintToImage (meter);
+        const int strip = layout == 0 ? 0 : meter.getColumnWidth();
+        const auto justification = layout == 0 ? juce::Justification::centredRight : juce::Justification::centredLeft;
+
+        for (std::size_t i = 0; i < std::size (labels); ++i)
+        {
+            const juce::String label (labels[i]);
+            const int row = meter.getTickPositions()[i] - 6;
+            const auto shown = shownBeginning (picture, { strip, row, 20, 12 }, { strip + 1, row, 19, 12 }, font,
+                                               background, ink, label, {}, justification);
+            const auto what = label + " in layout " + juce::String (layout);
+
+            if (font.getStringWidthFloat (label) > 20.0f)
+            {
+                ++cut;
+                EXPECT_GT (shown, 0) << what;
+                EXPECT_LT (shown, label.length()) << what;
+            }
+            else
+            {
+                EXPECT_EQ (shown, label.length()) << what;
+            }
+        }
+
+        meter.setLookAndFeel (nullptr);
+    }
+
+    EXPECT_GT (cut, 0) << "some label must be too wide for the strip";
 }
