@@ -152,22 +152,23 @@ void OrbiskDelayBeatComponent::drawStepGrid (juce::Graphics& g, const juce::Colo
     drawGridLines (g, regionColour, stepGridLines (offset));
 }
 
-void OrbiskDelayBeatComponent::drawFirstEchoGrid (juce::Graphics& g, const juce::Colour& regionColour)
+void OrbiskDelayBeatComponent::drawGrid (juce::Graphics& g, const juce::Colour& regionColour, float offset)
 {
     const auto mode = gridModeFromIndex (gridModeIndex());
     if (mode == OrbiskGridMode::notes)
-        drawNoteGrid (g, regionColour, 0.0f);
+        drawNoteGrid (g, regionColour, offset);
     else if (mode == OrbiskGridMode::steps)
-        drawStepGrid (g, regionColour, 0.0f);
+        drawStepGrid (g, regionColour, offset);
+}
+
+void OrbiskDelayBeatComponent::drawFirstEchoGrid (juce::Graphics& g, const juce::Colour& regionColour)
+{
+    drawGrid (g, regionColour, 0.0f);
 }
 
 void OrbiskDelayBeatComponent::drawRepeatGrid (juce::Graphics& g, const juce::Colour& regionColour)
 {
-    const auto mode = gridModeFromIndex (gridModeIndex());
-    if (mode == OrbiskGridMode::notes)
-        drawNoteGrid (g, regionColour, firstEchoOffset());
-    else if (mode == OrbiskGridMode::steps)
-        drawStepGrid (g, regionColour, firstEchoOffset());
+    drawGrid (g, regionColour, firstEchoOffset());
 }
 
 juce::Rectangle<int> OrbiskDelayBeatComponent::labelStripRect (int x, int width) const
@@ -263,32 +264,26 @@ std::vector<OrbiskDelayBeatComponent::StepNumber> OrbiskDelayBeatComponent::repe
     return stepNumbers (repeatStrip());
 }
 
-void OrbiskDelayBeatComponent::drawFirstEchoLabels (juce::Graphics& g)
+void OrbiskDelayBeatComponent::drawStripLabels (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c,
+                                                const std::vector<StepNumber>& giveWayTo)
 {
-    if (! firstEchoLabelsShown())
-        return;
-
-    const auto r = firstEchoStrip();
-    const auto c = colourFor (VelnorColourIds::secondAccentColourId);
     const auto mode = gridModeFromIndex (gridModeIndex());
     if (mode == OrbiskGridMode::notes)
         drawNoteSymbols (g, r, c);
     else if (mode == OrbiskGridMode::steps)
-        drawStepNumbers (g, r, c, repeatStepNumbers());
+        drawStepNumbers (g, r, c, giveWayTo);
+}
+
+void OrbiskDelayBeatComponent::drawFirstEchoLabels (juce::Graphics& g)
+{
+    if (firstEchoLabelsShown())
+        drawStripLabels (g, firstEchoStrip(), colourFor (VelnorColourIds::secondAccentColourId), repeatStepNumbers());
 }
 
 void OrbiskDelayBeatComponent::drawRepeatLabels (juce::Graphics& g)
 {
-    if (! repeatLabelsShown())
-        return;
-
-    const auto r = repeatStrip();
-    const auto c = colourFor (VelnorColourIds::accentColourId);
-    const auto mode = gridModeFromIndex (gridModeIndex());
-    if (mode == OrbiskGridMode::notes)
-        drawNoteSymbols (g, r, c);
-    else if (mode == OrbiskGridMode::steps)
-        drawStepNumbers (g, r, c);
+    if (repeatLabelsShown())
+        drawStripLabels (g, repeatStrip(), colourFor (VelnorColourIds::accentColourId), {});
 }
 
 float OrbiskDelayBeatComponent::snapTime (float t)

@@ -65,6 +65,9 @@ private:
     std::vector<GridLine> noteGridLines (float offset) const;
     std::vector<GridLine> stepGridLines (float offset) const;
     void drawGridLines (juce::Graphics& g, const juce::Colour& regionColour, const std::vector<GridLine>& lines);
+    // By grid mode: the note or the step grid, note symbols or step numbers.
+    void drawGrid (juce::Graphics& g, const juce::Colour& regionColour, float offset);
+    void drawStripLabels (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c, const std::vector<StepNumber>& giveWayTo);
     std::vector<StepNumber> stepNumbers (juce::Rectangle<int> strip);
     static std::vector<StepNumber> withoutOverlaps (std::vector<StepNumber> numbers, const std::vector<StepNumber>& others);
     juce::Rectangle<int> firstEchoStrip() const;
