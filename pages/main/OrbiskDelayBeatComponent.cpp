@@ -43,43 +43,54 @@ float OrbiskDelayBeatComponent::firstEchoOffset() const
     return timesLinked() ? 0.0f : static_cast<float> (plotWidth()) * firstEchoTime->get() / timeRange;
 }
 
-std::vector<OrbiskDelayBeatComponent::GridLine> OrbiskDelayBeatComponent::gridLines (float offset) const
+std::vector<OrbiskDelayBeatComponent::GridLine> OrbiskDelayBeatComponent::noteGridLines (float offset) const
 {
     std::vector<GridLine> lines;
     const auto M = static_cast<float> (margin());
     const auto W = static_cast<float> (plotWidth());
-    const auto mode = gridModeFromIndex (gridModeIndex());
 
-    if (mode == OrbiskGridMode::notes)
+    auto walk = [&] (const auto& table, juce::uint8 alpha)
     {
-        auto walk = [&] (const auto& table, juce::uint8 alpha)
+        for (const auto& mark : table)
         {
-            for (const auto& mark : table)
-            {
-                const float x = M + offset + W * mark.beats / timeRange;
-                if (x >= M + W)
-                    break;
-                lines.push_back ({ x, alpha });
-            }
-        };
-        const int bits = snapBits();
-        if (hasSnapBit (bits, snapNotes)) walk (straightBeatMarks, 0x33);
-        if (hasSnapBit (bits, snapDotted)) walk (dottedBeatMarks, 0x21);
-        if (hasSnapBit (bits, snapTriplet)) walk (tripletBeatMarks, 0x21);
-    }
-    else if (mode == OrbiskGridMode::steps)
-    {
-        const int n = stepGroupLength();
-        for (int i = 0; i <= 15; ++i)
-        {
-            const float x = M + offset + W * (static_cast<float> (i) * 0.25f) / timeRange;
+            const float x = M + offset + W * mark.beats / timeRange;
             if (x >= M + W)
                 break;
-            lines.push_back ({ x, static_cast<juce::uint8> (i % n == 0 ? 0x26 : 0x1a) });
+            lines.push_back ({ x, alpha });
         }
-    }
-
+    };
+    const int bits = snapBits();
+    if (hasSnapBit (bits, snapNotes)) walk (straightBeatMarks, 0x33);
+    if (hasSnapBit (bits, snapDotted)) walk (dottedBeatMarks, 0x21);
+    if (hasSnapBit (bits, snapTriplet)) walk (tripletBeatMarks, 0x21);
     return lines;
+}
+
+std::vector<OrbiskDelayBeatComponent::GridLine> OrbiskDelayBeatComponent::stepGridLines (float offset) const
+{
+    std::vector<GridLine> lines;
+    const auto M = static_cast<float> (margin());
+    const auto W = static_cast<float> (plotWidth());
+    const int n = stepGroupLength();
+
+    for (int i = 0; i <= 15; ++i)
+    {
+        const float x = M + offset + W * (static_cast<float> (i) * 0.25f) / timeRange;
+        if (x >= M + W)
+            break;
+        lines.push_back ({ x, static_cast<juce::uint8> (i % n == 0 ? 0x26 : 0x1a) });
+    }
+    return lines;
+}
+
+std::vector<OrbiskDelayBeatComponent::GridLine> OrbiskDelayBeatComponent::gridLines (float offset) const
+{
+    const auto mode = gridModeFromIndex (gridModeIndex());
+    if (mode == OrbiskGridMode::notes)
+        return noteGridLines (offset);
+    if (mode == OrbiskGridMode::steps)
+        return stepGridLines (offset);
+    return {};
 }
 
 std::vector<OrbiskDelayBeatComponent::Symbol> OrbiskDelayBeatComponent::noteSymbols (juce::Rectangle<int> r) const
@@ -120,26 +131,44 @@ std::vector<OrbiskDelayBeatComponent::Symbol> OrbiskDelayBeatComponent::noteSymb
     return symbols;
 }
 
-void OrbiskDelayBeatComponent::drawFirstEchoGrid (juce::Graphics& g, const juce::Colour& regionColour)
+void OrbiskDelayBeatComponent::drawGridLines (juce::Graphics& g, const juce::Colour& regionColour, const std::vector<GridLine>& lines)
 {
     const auto top = static_cast<float> (plotTop());
     const auto A = static_cast<float> (plotHeight());
-    for (const auto& line : gridLines (0.0f))
+    for (const auto& line : lines)
     {
         g.setColour (regionColour.withAlpha (line.alpha));
         g.drawLine (line.x, top, line.x, top + A, 1.0f);
     }
 }
 
+void OrbiskDelayBeatComponent::drawNoteGrid (juce::Graphics& g, const juce::Colour& regionColour, float offset)
+{
+    drawGridLines (g, regionColour, noteGridLines (offset));
+}
+
+void OrbiskDelayBeatComponent::drawStepGrid (juce::Graphics& g, const juce::Colour& regionColour, float offset)
+{
+    drawGridLines (g, regionColour, stepGridLines (offset));
+}
+
+void OrbiskDelayBeatComponent::drawGrid (juce::Graphics& g, const juce::Colour& regionColour, float offset)
+{
+    const auto mode = gridModeFromIndex (gridModeIndex());
+    if (mode == OrbiskGridMode::notes)
+        drawNoteGrid (g, regionColour, offset);
+    else if (mode == OrbiskGridMode::steps)
+        drawStepGrid (g, regionColour, offset);
+}
+
+void OrbiskDelayBeatComponent::drawFirstEchoGrid (juce::Graphics& g, const juce::Colour& regionColour)
+{
+    drawGrid (g, regionColour, 0.0f);
+}
+
 void OrbiskDelayBeatComponent::drawRepeatGrid (juce::Graphics& g, const juce::Colour& regionColour)
 {
-    const auto top = static_cast<float> (plotTop());
-    const auto A = static_cast<float> (plotHeight());
-    for (const auto& line : gridLines (firstEchoOffset()))
-    {
-        g.setColour (regionColour.withAlpha (line.alpha));
-        g.drawLine (line.x, top, line.x, top + A, 1.0f);
-    }
+    drawGrid (g, regionColour, firstEchoOffset());
 }
 
 juce::Rectangle<int> OrbiskDelayBeatComponent::labelStripRect (int x, int width) const
@@ -147,40 +176,33 @@ juce::Rectangle<int> OrbiskDelayBeatComponent::labelStripRect (int x, int width)
     return { x, mirrored == 0 ? 0 : plotHeight(), width, labelStrip() };
 }
 
-void OrbiskDelayBeatComponent::drawStripLabels (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c,
-                                                const std::vector<StepNumber>& numbers)
+void OrbiskDelayBeatComponent::drawNoteSymbols (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c)
 {
-    const auto mode = gridModeFromIndex (gridModeIndex());
-
-    if (mode == OrbiskGridMode::notes)
+    const auto strip = noteSymbolStrip();
+    const int rh = strip.getHeight() / NoteSymbolStrip::numRows;
+    const int rw = strip.getWidth();
+    g.setColour (c);
+    for (const auto& symbol : noteSymbols (r))
     {
-        const auto strip = NoteSymbolStrip::get();
-        const int rh = strip.getHeight() / NoteSymbolStrip::numRows;
-        const int rw = strip.getWidth();
-        g.setColour (c);
-        for (const auto& symbol : noteSymbols (r))
-        {
-            const auto& d = symbol.destination;
-            g.drawImage (strip, d.getX(), d.getY(), d.getWidth(), d.getHeight(), 0, symbol.row * rh, rw, rh, true);
-        }
+        const auto& d = symbol.destination;
+        g.drawImage (strip, d.getX(), d.getY(), d.getWidth(), d.getHeight(), 0, symbol.row * rh, rw, rh, true);
     }
-    else if (mode == OrbiskGridMode::steps)
+}
+
+void OrbiskDelayBeatComponent::drawStepNumbers (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c,
+                                                const std::vector<StepNumber>& giveWayTo)
+{
+    g.setFont (labelFont (static_cast<float> (labelFontHeight)));
+    for (const auto& number : withoutOverlaps (stepNumbers (r), giveWayTo))
     {
-        g.setFont (labelFont (static_cast<float> (labelFontHeight)));
-        for (const auto& number : numbers)
-        {
-            g.setColour (c.withAlpha (number.alpha));
-            g.drawText (number.text, number.box, juce::Justification::centred, true);
-        }
+        g.setColour (c.withAlpha (number.alpha));
+        g.drawText (number.text, number.box, juce::Justification::centred, true);
     }
 }
 
 std::vector<OrbiskDelayBeatComponent::StepNumber> OrbiskDelayBeatComponent::stepNumbers (juce::Rectangle<int> r)
 {
     std::vector<StepNumber> numbers;
-    if (gridModeFromIndex (gridModeIndex()) != OrbiskGridMode::steps)
-        return numbers;
-
     const int n = stepGroupLength();
     const int group = n % 4 == 0 ? 4 : n;
     const auto font = labelFont (static_cast<float> (labelFontHeight));
@@ -196,6 +218,18 @@ std::vector<OrbiskDelayBeatComponent::StepNumber> OrbiskDelayBeatComponent::step
         const int tw = static_cast<int> (std::ceil (font.getStringWidthFloat (text)));
         numbers.push_back ({ x, text, i % group == 0 ? 1.0f : 0.75f, { x - tw / 2, r.getY(), tw, labelStrip() } });
     }
+    return numbers;
+}
+
+std::vector<OrbiskDelayBeatComponent::StepNumber> OrbiskDelayBeatComponent::withoutOverlaps (std::vector<StepNumber> numbers,
+                                                                                             const std::vector<StepNumber>& others)
+{
+    numbers.erase (std::remove_if (numbers.begin(), numbers.end(), [&others] (const StepNumber& number)
+                                   {
+                                       return std::any_of (others.begin(), others.end(), [&number] (const StepNumber& other)
+                                                           { return number.box.intersects (other.box); });
+                                   }),
+                   numbers.end());
     return numbers;
 }
 
@@ -218,41 +252,38 @@ bool OrbiskDelayBeatComponent::repeatLabelsShown() const { return ! (draggedStem
 
 std::vector<OrbiskDelayBeatComponent::StepNumber> OrbiskDelayBeatComponent::firstEchoStepNumbers()
 {
-    if (! firstEchoLabelsShown())
+    if (! firstEchoLabelsShown() || gridModeFromIndex (gridModeIndex()) != OrbiskGridMode::steps)
         return {};
-
-    auto numbers = stepNumbers (firstEchoStrip());
-    const auto repeats = repeatStepNumbers();
-    numbers.erase (std::remove_if (numbers.begin(), numbers.end(), [&repeats] (const StepNumber& number)
-                                   {
-                                       return std::any_of (repeats.begin(), repeats.end(), [&number] (const StepNumber& other)
-                                                           { return number.box.intersects (other.box); });
-                                   }),
-                   numbers.end());
-    return numbers;
+    return withoutOverlaps (stepNumbers (firstEchoStrip()), repeatStepNumbers());
 }
 
 std::vector<OrbiskDelayBeatComponent::StepNumber> OrbiskDelayBeatComponent::repeatStepNumbers()
 {
-    if (! repeatLabelsShown())
+    if (! repeatLabelsShown() || gridModeFromIndex (gridModeIndex()) != OrbiskGridMode::steps)
         return {};
     return stepNumbers (repeatStrip());
 }
 
+void OrbiskDelayBeatComponent::drawStripLabels (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c,
+                                                const std::vector<StepNumber>& giveWayTo)
+{
+    const auto mode = gridModeFromIndex (gridModeIndex());
+    if (mode == OrbiskGridMode::notes)
+        drawNoteSymbols (g, r, c);
+    else if (mode == OrbiskGridMode::steps)
+        drawStepNumbers (g, r, c, giveWayTo);
+}
+
 void OrbiskDelayBeatComponent::drawFirstEchoLabels (juce::Graphics& g)
 {
-    if (! firstEchoLabelsShown())
-        return;
-
-    drawStripLabels (g, firstEchoStrip(), colourFor (VelnorColourIds::secondAccentColourId), firstEchoStepNumbers());
+    if (firstEchoLabelsShown())
+        drawStripLabels (g, firstEchoStrip(), colourFor (VelnorColourIds::secondAccentColourId), repeatStepNumbers());
 }
 
 void OrbiskDelayBeatComponent::drawRepeatLabels (juce::Graphics& g)
 {
-    if (! repeatLabelsShown())
-        return;
-
-    drawStripLabels (g, repeatStrip(), colourFor (VelnorColourIds::accentColourId), repeatStepNumbers());
+    if (repeatLabelsShown())
+        drawStripLabels (g, repeatStrip(), colourFor (VelnorColourIds::accentColourId), {});
 }
 
 float OrbiskDelayBeatComponent::snapTime (float t)

@@ -25,6 +25,20 @@ public:
     void drawRepeatLabels (juce::Graphics& g) override;
     float snapTime (float t) override;
 
+    // The step numbers of a label strip: centre x, text, alpha and the box each is drawn in.
+    struct StepNumber { int x; juce::String text; float alpha; juce::Rectangle<int> box; };
+
+    // Grid lines of the enabled note tables, or of the sixteen steps, in a region whose
+    // marks count from x offset o.
+    void drawNoteGrid (juce::Graphics& g, const juce::Colour& regionColour, float offset);
+    void drawStepGrid (juce::Graphics& g, const juce::Colour& regionColour, float offset);
+    // The label strip r: note symbols as alpha masks, or step numbers, in colour c. A step
+    // number whose box meets one of `giveWayTo` is left out, so that where the first-echo
+    // strip ends only the repeats' count is drawn.
+    void drawNoteSymbols (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c);
+    void drawStepNumbers (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c,
+                          const std::vector<StepNumber>& giveWayTo = {});
+
     // The x positions of the grid lines drawn for a region with x offset o, with their alpha.
     struct GridLine { float x; juce::uint8 alpha; };
     std::vector<GridLine> gridLines (float offset) const;
@@ -33,10 +47,7 @@ public:
     struct Symbol { juce::Rectangle<int> destination; int row; };
     std::vector<Symbol> noteSymbols (juce::Rectangle<int> strip) const;
 
-    // The step numbers of the label strips in "STEPS" mode: centre x, text, alpha and the
-    // box each is drawn in. Where the first-echo strip ends the repeats' count begins, so a
-    // first-echo number whose box meets a repeat number's is left out.
-    struct StepNumber { int x; juce::String text; float alpha; juce::Rectangle<int> box; };
+    // The step numbers each strip draws in "STEPS" mode.
     std::vector<StepNumber> firstEchoStepNumbers();
     std::vector<StepNumber> repeatStepNumbers();
 
@@ -51,9 +62,14 @@ public:
 private:
     float firstEchoOffset() const;
     juce::Rectangle<int> labelStripRect (int x, int width) const;
-    void drawStripLabels (juce::Graphics& g, juce::Rectangle<int> strip, juce::Colour colour,
-                          const std::vector<StepNumber>& numbers);
+    std::vector<GridLine> noteGridLines (float offset) const;
+    std::vector<GridLine> stepGridLines (float offset) const;
+    void drawGridLines (juce::Graphics& g, const juce::Colour& regionColour, const std::vector<GridLine>& lines);
+    // By grid mode: the note or the step grid, note symbols or step numbers.
+    void drawGrid (juce::Graphics& g, const juce::Colour& regionColour, float offset);
+    void drawStripLabels (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour c, const std::vector<StepNumber>& giveWayTo);
     std::vector<StepNumber> stepNumbers (juce::Rectangle<int> strip);
+    static std::vector<StepNumber> withoutOverlaps (std::vector<StepNumber> numbers, const std::vector<StepNumber>& others);
     juce::Rectangle<int> firstEchoStrip() const;
     juce::Rectangle<int> repeatStrip() const;
     bool firstEchoLabelsShown() const;

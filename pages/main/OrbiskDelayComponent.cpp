@@ -90,9 +90,9 @@ void OrbiskDelayComponent::lookAndFeelChanged()
 void OrbiskDelayComponent::managedTimerCallback()
 {
     // A monotonic clock: wall-clock steps (time sync, DST) must not run the animation backwards.
-    const double now = juce::Time::getMillisecondCounterHiRes();
+    const auto now = static_cast<juce::int64> (juce::Time::getMillisecondCounterHiRes());
 
-    if (lastTickMs == 0.0)
+    if (lastTickMs == 0)
     {
         highlightFade = 0.0f;
         highlightPhase = 0.0f;
@@ -100,7 +100,7 @@ void OrbiskDelayComponent::managedTimerCallback()
     }
     else
     {
-        const auto dt = static_cast<float> (juce::jlimit (0.0, maxTickSeconds, (now - lastTickMs) * 0.001));
+        const auto dt = static_cast<float> (juce::jlimit (0.0, maxTickSeconds, static_cast<double> (now - lastTickMs) * 0.001));
         highlightPhase = std::remainder (highlightPhase + dt * juce::MathConstants<float>::halfPi,
                                          juce::MathConstants<float>::twoPi);
 

@@ -111,7 +111,7 @@ public:
     float highlightFade = 0.0f;
     float highlightPhase = 0.0f;
     float highlightPop = 0.0f;
-    double lastTickMs = 0.0;   // monotonic clock; 0 before the first tick
+    juce::int64 lastTickMs = 0;   // whole milliseconds of a monotonic clock; 0 before the first tick
 
     // What the timer's animation puts on screen; a tick repaints only when this changed.
     struct HighlightSnapshot

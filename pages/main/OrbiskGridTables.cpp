@@ -131,10 +131,10 @@ struct StripHolder : juce::DeletedAtShutdown
 
 JUCE_IMPLEMENT_SINGLETON (StripHolder)
 } // namespace
+} // namespace NoteSymbolStrip
 
-juce::Image get()
+juce::Image noteSymbolStrip()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    return StripHolder::getInstance()->image;
+    return NoteSymbolStrip::StripHolder::getInstance()->image;
 }
-} // namespace NoteSymbolStrip

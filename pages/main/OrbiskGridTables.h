@@ -65,16 +65,19 @@ const NoteValue* findNoteValue (float beats) noexcept;
 
 // The note-symbol strip: 17 rows of 70 x 50 pixels, white symbols on a transparent ground,
 // drawn as alpha masks. Rows 0-4 sixteenth to whole note, 5-9 dotted, 10-14 triplet,
-// 15 a triplet "3", 16 a dot. Drawn from paths on first use (message thread) and released
-// when the framework shuts down.
+// 15 a triplet "3", 16 a dot.
 namespace NoteSymbolStrip
 {
 inline constexpr int numRows = 17;
 inline constexpr int rowWidth = 70;
 inline constexpr int rowHeight = 50;
 
-juce::Image get();
-
-// The strip drawn into a fresh image; used by get() and by the tests.
+// The strip drawn into a fresh image; used by noteSymbolStrip() and by the tests.
 juce::Image render();
 }
+
+// The note-symbol strip beside the tables it belongs to. An accessor rather than a constant:
+// the image is drawn on first use (message thread only) and released when the framework
+// shuts down, because an image living until the code is unloaded would outlive the
+// graphics back end.
+juce::Image noteSymbolStrip();

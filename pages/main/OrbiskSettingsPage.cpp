@@ -60,32 +60,32 @@ void placeRow (Rect row, juce::Component& leftItem, juce::Component& rightItem, 
 } // namespace
 
 //==============================================================================
-OrbiskSettingsPage::NavComponent::NavComponent (VelnorParameterFloat* scale)
-    : PageNavigationStrip ("SETTINGS", scale, nullptr, nullptr)
+OrbiskSettingsPage::NavComponent::NavComponent (OrbiskProcessor* p)
+    : PageNavigationStrip ("SETTINGS", p->uiscale, nullptr, nullptr),
+      processor (p)
 {
 }
 
 // The settings strip truncates the margin off the width as one float.
 int OrbiskSettingsPage::NavComponent::rightEdge() const
 {
-    return static_cast<int> (static_cast<float> (getWidth()) - 4.0f * UiScale::factor (uiScale));
+    return static_cast<int> (static_cast<float> (getWidth()) - 4.0f * UiScale::factor (processor->uiscale));
 }
 
 //==============================================================================
-OrbiskSettingsPage::InfoSection::InfoSection (OrbiskProcessor& p, VelnorParameterFloat* scale)
-    : header ("Info", "Info", scale),
+OrbiskSettingsPage::InfoSection::InfoSection (OrbiskProcessor* p)
+    : processor (p),
+      header ("Info", "Info", p->uiscale),
       wordmark (std::make_unique<PluginInfoComponent> (OrbiskBinaryData::orbisk_wordmark_svg, OrbiskBinaryData::orbisk_wordmark_svgSize,
                                                       juce::Colour (0xff000000))),
-      installedLabel ("Installed version:", "Installed version:", scale),
-      versionLabel ("v" + VelnorAudioProcessor::getPluginVersion(), "v" + VelnorAudioProcessor::getPluginVersion(), scale),
-      statusLabel ({}, {}, scale),
-      updateButton ("UPDATE", scale),
-      guideLabel ("User Guide", "User Guide", scale),
-      showButton ("SHOW", scale),
-      tutorialLabel ("Tutorial", "Tutorial", scale),
-      runButton ("RUN", scale),
-      processor (p),
-      uiScale (scale)
+      installedLabel ("Installed version:", "Installed version:", p->uiscale),
+      versionLabel ("v" + VelnorAudioProcessor::getPluginVersion(), "v" + VelnorAudioProcessor::getPluginVersion(), p->uiscale),
+      statusLabel ({}, {}, p->uiscale),
+      updateButton ("UPDATE", p->uiscale),
+      guideLabel ("User Guide", "User Guide", p->uiscale),
+      showButton ("SHOW", p->uiscale),
+      tutorialLabel ("Tutorial", "Tutorial", p->uiscale),
+      runButton ("RUN", p->uiscale)
 {
     header.setAlpha (headerAlpha);
     addAndMakeVisible (header);
@@ -100,24 +100,24 @@ OrbiskSettingsPage::InfoSection::InfoSection (OrbiskProcessor& p, VelnorParamete
     makeLeftLabel (tutorialLabel, *this);
     makeButton (runButton, *this);
 
-    processor.getVersionChecker().addChangeListener (this);
+    processor->getVersionChecker().addChangeListener (this);
     updateVersionText();
 }
 
 OrbiskSettingsPage::InfoSection::~InfoSection()
 {
-    processor.getVersionChecker().removeChangeListener (this);
+    processor->getVersionChecker().removeChangeListener (this);
 }
 
 void OrbiskSettingsPage::InfoSection::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == &processor.getVersionChecker())
+    if (source == &processor->getVersionChecker())
         updateVersionText();
 }
 
 void OrbiskSettingsPage::InfoSection::updateVersionText()
 {
-    const auto result = processor.getVersionChecker().getResult();
+    const auto result = processor->getVersionChecker().getResult();
 
     const auto setButtonText = [this] (const juce::String& text)
     {
@@ -172,7 +172,7 @@ void OrbiskSettingsPage::InfoSection::updateVersionText()
 
 void OrbiskSettingsPage::InfoSection::resized()
 {
-    const float s = UiScale::factor (uiScale);
+    const float s = UiScale::factor (processor->uiscale);
     const auto frame = layoutHeader (*this, header, s);
     auto area = Rect (0, 0, getWidth(), getHeight());
     cutTop (area, frame.headerHeight);
@@ -203,15 +203,15 @@ void OrbiskSettingsPage::InfoSection::resized()
 }
 
 //==============================================================================
-OrbiskSettingsPage::GraphicsSection::GraphicsSection (OrbiskProcessor& p, ManagedTimerSource* timerSource, VelnorParameterFloat* scale)
-    : header ("Graphics", "Graphics", scale),
-      metersLabel ("Show meters", "Show meters", scale),
-      metersToggle (p.showmeters, timerSource, scale),
-      openGLLabel ("OpenGL graphics rendering*", "OpenGL graphics rendering*", scale),
-      openGLToggle (p.useOGL, timerSource, scale),
-      schemeLabel ("Color scheme", "Color scheme", scale),
-      schemeBox (p.colorscheme, timerSource),
-      uiScale (scale)
+OrbiskSettingsPage::GraphicsSection::GraphicsSection (OrbiskProcessor* p, ManagedTimerSource* timerSource)
+    : processor (p),
+      header ("Graphics", "Graphics", p->uiscale),
+      metersLabel ("Show meters", "Show meters", p->uiscale),
+      metersToggle (p->showmeters, timerSource, p->uiscale),
+      openGLLabel ("OpenGL graphics rendering*", "OpenGL graphics rendering*", p->uiscale),
+      openGLToggle (p->useOGL, timerSource, p->uiscale),
+      schemeLabel ("Color scheme", "Color scheme", p->uiscale),
+      schemeBox (p->colorscheme, timerSource)
 {
     header.setAlpha (headerAlpha);
     addAndMakeVisible (header);
@@ -239,7 +239,7 @@ OrbiskSettingsPage::GraphicsSection::GraphicsSection (OrbiskProcessor& p, Manage
 
 void OrbiskSettingsPage::GraphicsSection::resized()
 {
-    const float s = UiScale::factor (uiScale);
+    const float s = UiScale::factor (processor->uiscale);
     const auto frame = layoutHeader (*this, header, s);
     auto area = Rect (0, 0, getWidth(), getHeight());
     cutTop (area, frame.headerHeight);
@@ -262,13 +262,13 @@ void OrbiskSettingsPage::GraphicsSection::resized()
 }
 
 //==============================================================================
-OrbiskSettingsPage::PresetsSection::PresetsSection (VelnorParameterFloat* scale)
-    : header ("Presets", "Presets", scale),
-      folderLabel ("Presets folder", "Presets folder", scale),
-      revealButton ("REVEAL", scale),
-      defaultLabel ("Default settings", "Default settings", scale),
-      saveButton ("SAVE", scale),
-      uiScale (scale)
+OrbiskSettingsPage::PresetsSection::PresetsSection (OrbiskProcessor* p)
+    : processor (p),
+      header ("Presets", "Presets", p->uiscale),
+      folderLabel ("Presets folder", "Presets folder", p->uiscale),
+      revealButton ("REVEAL", p->uiscale),
+      defaultLabel ("Default settings", "Default settings", p->uiscale),
+      saveButton ("SAVE", p->uiscale)
 {
     header.setAlpha (headerAlpha);
     addAndMakeVisible (header);
@@ -280,7 +280,7 @@ OrbiskSettingsPage::PresetsSection::PresetsSection (VelnorParameterFloat* scale)
 
 void OrbiskSettingsPage::PresetsSection::resized()
 {
-    const float s = UiScale::factor (uiScale);
+    const float s = UiScale::factor (processor->uiscale);
     const auto frame = layoutHeader (*this, header, s);
     auto area = Rect (0, 0, getWidth(), getHeight());
     cutTop (area, frame.headerHeight);
@@ -301,12 +301,11 @@ void OrbiskSettingsPage::PresetsSection::resized()
 //==============================================================================
 OrbiskSettingsPage::OrbiskSettingsPage (OrbiskProcessor& p, ManagedTimerSource* timerSource)
     : openUrl ([] (const juce::URL& url) { return url.launchInDefaultBrowser(); }),
-      navComponent (p.uiscale),
-      info (p, p.uiscale),
-      graphics (p, timerSource, p.uiscale),
-      presets (p.uiscale),
-      processor (p),
-      uiScale (p.uiscale)
+      processor (&p),
+      navComponent (processor),
+      info (processor),
+      graphics (processor, timerSource),
+      presets (processor)
 {
     addAndMakeVisible (info);
     addAndMakeVisible (graphics);
@@ -338,7 +337,7 @@ void OrbiskSettingsPage::resized()
     if (w <= 0 || h <= 0)
         return;
 
-    const float s = UiScale::factor (uiScale);
+    const float s = UiScale::factor (processor->uiscale);
     Rect area (0, 0, w, h);
     cutTop (area, std::min (16, h));
     cutTop (area, px (12.0f, s));
@@ -357,7 +356,7 @@ void OrbiskSettingsPage::buttonClicked (juce::Button* button)
     }
     else if (button == &info.updateButton)
     {
-        auto& checker = processor.getVersionChecker();
+        auto& checker = processor->getVersionChecker();
         const auto result = checker.getResult();
 
         if (result.status == VelnorVersionChecker::statusFailed)
@@ -376,7 +375,7 @@ void OrbiskSettingsPage::buttonClicked (juce::Button* button)
     }
     else if (button == &info.showButton)
     {
-        const auto guide = processor.getUserGuideFile();
+        const auto guide = processor->getUserGuideFile();
         if (guide.existsAsFile())
         {
             info.guideLabel.setText ("User Guide", juce::dontSendNotification);
@@ -389,13 +388,13 @@ void OrbiskSettingsPage::buttonClicked (juce::Button* button)
     }
     else if (button == &info.runButton)
     {
-        processor.transientProperties.setValue ("shouldRunTutorial", true);
+        processor->transientProperties.setValue ("shouldRunTutorial", true);
         exitPage();
     }
     else if (button == &presets.revealButton)
     {
         // A folder removed since start-up is made again, as the preset store makes it.
-        const auto folder = processor.getPresetManager().getRootFolder();
+        const auto folder = processor->getPresetManager().getRootFolder();
         if (! folder.isDirectory())
             folder.createDirectory();
 
@@ -408,7 +407,7 @@ void OrbiskSettingsPage::buttonClicked (juce::Button* button)
     }
     else if (button == &presets.saveButton)
     {
-        const auto result = processor.getPresetManager().saveDefaultPreset (processor.getProcessorState(), processor.getMidiMappings());
+        const auto result = processor->getPresetManager().saveDefaultPreset (processor->getProcessorState(), processor->getMidiMappings());
         presets.defaultLabel.setText (result.wasOk() ? juce::String ("Default settings") : juce::String (defaultNotSavedText),
                                       juce::dontSendNotification);
         presets.defaultLabel.setTooltip (result.wasOk() ? juce::String() : result.getErrorMessage());

@@ -29,8 +29,10 @@ public:
     class NavComponent : public PageNavigationStrip
     {
     public:
-        explicit NavComponent (VelnorParameterFloat* uiScale);
+        explicit NavComponent (OrbiskProcessor* processor);
         int getPreferredWidth() override { return -1; }
+
+        OrbiskProcessor* const processor;
 
     protected:
         int rightEdge() const override;
@@ -40,7 +42,7 @@ public:
                         public juce::ChangeListener
     {
     public:
-        InfoSection (OrbiskProcessor& processor, VelnorParameterFloat* uiScale);
+        explicit InfoSection (OrbiskProcessor* processor);
         ~InfoSection() override;
 
         void resized() override;
@@ -49,6 +51,7 @@ public:
         // The status row from the version checker's current result.
         void updateVersionText();
 
+        OrbiskProcessor* const processor;
         VelnorSectionHeader header;
         std::unique_ptr<juce::Component> wordmark;
         VelnorLabel installedLabel, versionLabel;
@@ -58,18 +61,15 @@ public:
         FilledButton showButton;
         VelnorLabel tutorialLabel;
         FilledButton runButton;
-
-    private:
-        OrbiskProcessor& processor;
-        VelnorParameterFloat* uiScale;
     };
 
     class GraphicsSection : public juce::Component
     {
     public:
-        GraphicsSection (OrbiskProcessor& processor, ManagedTimerSource* timerSource, VelnorParameterFloat* uiScale);
+        GraphicsSection (OrbiskProcessor* processor, ManagedTimerSource* timerSource);
         void resized() override;
 
+        OrbiskProcessor* const processor;
         VelnorSectionHeader header;
         VelnorLabel metersLabel;
         FilledToggleButton metersToggle;
@@ -77,25 +77,20 @@ public:
         FilledToggleButton openGLToggle;
         VelnorLabel schemeLabel;
         VelnorComboBox schemeBox;
-
-    private:
-        VelnorParameterFloat* uiScale;
     };
 
     class PresetsSection : public juce::Component
     {
     public:
-        explicit PresetsSection (VelnorParameterFloat* uiScale);
+        explicit PresetsSection (OrbiskProcessor* processor);
         void resized() override;
 
+        OrbiskProcessor* const processor;
         VelnorSectionHeader header;
         VelnorLabel folderLabel;
         FilledButton revealButton;
         VelnorLabel defaultLabel;
         FilledButton saveButton;
-
-    private:
-        VelnorParameterFloat* uiScale;
     };
 
     bool showsPresetBar() override { return false; }
@@ -114,14 +109,12 @@ public:
     static constexpr const char* presetsFolderMissingText = "Presets folder (cannot be created)";
     static constexpr const char* presetsFolderNotOpenedText = "Presets folder (cannot be opened)";
 
+    OrbiskProcessor* const processor;
     NavComponent navComponent;
     InfoSection info;
     GraphicsSection graphics;
     PresetsSection presets;
 
 private:
-    OrbiskProcessor& processor;
-    VelnorParameterFloat* uiScale;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrbiskSettingsPage)
 };

@@ -72,7 +72,7 @@ TEST (NoteValueTables, LookupMatchesStoredFloatsExactly)
 
 TEST (NoteSymbolStripImage, SeventeenRowsWithInkInEveryUsedRow)
 {
-    const auto strip = NoteSymbolStrip::get();
+    const auto strip = noteSymbolStrip();
     ASSERT_EQ (strip.getWidth(), 70);
     ASSERT_EQ (strip.getHeight(), 850);
     EXPECT_TRUE (strip.isARGB());
@@ -87,7 +87,7 @@ TEST (NoteSymbolStripImage, SeventeenRowsWithInkInEveryUsedRow)
     }
 
     // The same image on every call, drawn once.
-    EXPECT_EQ (NoteSymbolStrip::get().getPixelData(), strip.getPixelData());
+    EXPECT_EQ (noteSymbolStrip().getPixelData(), strip.getPixelData());
 }
 
 TEST_F (ControlsTest, CompactKnobOutlineAndMarkerEnds)

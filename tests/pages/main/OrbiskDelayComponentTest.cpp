@@ -17,6 +17,9 @@ constexpr int displayHeight = 226;
 
 float lengthOf (float decibels) { const float u = decibels / 100.0f + 1.0f; return 200.0f * u * std::abs (u); }
 
+// The display's animation clock, in the whole milliseconds it keeps.
+juce::int64 msNow() { return static_cast<juce::int64> (juce::Time::getMillisecondCounterHiRes()); }
+
 struct HighlightCounter : OrbiskDelayComponent::Listener
 {
     void stemHighlightChanged (OrbiskDelayComponent*) override { ++calls; }
@@ -337,14 +340,14 @@ TEST_F (StemDisplayTest, HighlightAnimationNeverRunsBackwardsOrJumps)
     EXPECT_EQ (view->highlightFade, 0.0f);
 
     // A clock reading from the future (as a wall clock set back would give) and one far in the past.
-    view->lastTickMs = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+    view->lastTickMs = msNow() + 60000;
     view->managedTimerCallback();
     EXPECT_GE (view->highlightFade, 0.0f);
     EXPECT_EQ (view->highlightFade, 0.0f);
 
     // A stall of a minute counts as one longest step: a quarter turn per second.
     const float phase = view->highlightPhase;
-    view->lastTickMs = juce::Time::getMillisecondCounterHiRes() - 60000.0;
+    view->lastTickMs = msNow() - 60000;
     view->managedTimerCallback();
     EXPECT_NEAR (view->highlightPhase, phase + static_cast<float> (Stem::maxTickSeconds) * juce::MathConstants<float>::halfPi, 1e-3f);
     EXPECT_EQ (view->highlightFade, 1.0f);
@@ -357,7 +360,7 @@ TEST_F (StemDisplayTest, IdleTicksLeaveTheDrawnHighlightAsItIs)
 
     // Hovered, the ring turns and grows: each tick draws something new.
     view->hoveredStem = { Stem::firstEchoStem, 0, 0.0f };
-    view->lastTickMs = juce::Time::getMillisecondCounterHiRes() - 100.0;
+    view->lastTickMs = msNow() - 100;
     view->managedTimerCallback();
     const auto hovered = view->lastDrawnHighlight;
     EXPECT_GT (hovered.fade, 0.0f);
@@ -366,7 +369,7 @@ TEST_F (StemDisplayTest, IdleTicksLeaveTheDrawnHighlightAsItIs)
     view->hoveredStem = {};
     for (int i = 0; i < 10 && view->highlightFade > 0.0f; ++i)
     {
-        view->lastTickMs = juce::Time::getMillisecondCounterHiRes() - 1000.0;
+        view->lastTickMs = msNow() - 1000;
         view->managedTimerCallback();
     }
     ASSERT_EQ (view->highlightFade, 0.0f);
@@ -374,7 +377,7 @@ TEST_F (StemDisplayTest, IdleTicksLeaveTheDrawnHighlightAsItIs)
     EXPECT_NE (idle, hovered);
 
     const float phase = view->highlightPhase;
-    view->lastTickMs = juce::Time::getMillisecondCounterHiRes() - 100.0;
+    view->lastTickMs = msNow() - 100;
     view->managedTimerCallback();
     EXPECT_NE (view->highlightPhase, phase);
     EXPECT_EQ (view->highlightSnapshot(), idle);
