@@ -1,10 +1,7 @@
 #include "ui/ColourScheme.h"
 
-#include "ui/LchColour.h"
 #include "ui/VelnorColourIds.h"
 
-#include <algorithm>
-#include <vector>
 
 namespace
 {
@@ -108,29 +105,7 @@ ColourScheme ColourScheme::create (int schemeIndex)
     s.rowHighlight = s.accent.withAlpha ((juce::uint8) 0x33);
     s.textEditorBackground = s.accent.withAlpha ((juce::uint8) 0x1a);
     s.sectionBackground = s.background.interpolatedWith (s.accent, 0.1f);
-    s.deriveAccentColours();
     return s;
-}
-
-void ColourScheme::deriveAccentColours()
-{
-    std::vector<LchColour> accents { LchColour::rgbToLch (accent),
-                                     LchColour::rgbToLch (secondAccent),
-                                     LchColour::rgbToLch (thirdAccent) };
-    std::stable_sort (accents.begin(), accents.end(),
-                      [] (const LchColour& a, const LchColour& b) { return a.hue < b.hue; });
-
-    const std::pair<float, Field> targets[] { { 140.0f, &ColourScheme::derivedGreen },
-                                              { 70.0f, &ColourScheme::derivedAmber },
-                                              { 40.0f, &ColourScheme::derivedRed } };
-
-    for (const auto& [hue, field] : targets)
-    {
-        const auto onCircle = LchColour::rgbToLch (LchColour::colourAtHue (accents, hue / 360.0f));
-        const auto lightness = std::clamp (onCircle.lightness, 35.0f, 62.0f);
-        const auto chroma = std::max (onCircle.chroma, 50.0f);
-        this->*field = LchColour::lchToRgb (lightness, chroma, hue);
-    }
 }
 
 const std::array<std::pair<int, ColourScheme::Field>, 30>& ColourScheme::getPublishedFields()

@@ -25,14 +25,10 @@ struct ColourScheme
     juce::Colour backgroundShade1, backgroundShade2, backgroundShade3;
     juce::Colour derivedGreen, derivedAmber, derivedRed;
 
-    // The stored palette of a scheme, derived accents included. An index other than
-    // modern or bravolt gives velnor, the same rule the "colorscheme" choice follows.
+    // The stored palette of a scheme; the derived accents are left for the look and feel
+    // to complete. An index other than modern or bravolt gives velnor, the same rule the
+    // "colorscheme" choice follows.
     static ColourScheme create (int schemeIndex);
-
-    // Fills derivedGreen, derivedAmber and derivedRed from the three accents: colours at
-    // hues 140, 70 and 40 degrees on the accents' hue circle, lightness kept within
-    // 35..62 and chroma at least 50.
-    void deriveAccentColours();
 
     using Field = juce::Colour ColourScheme::*;
 

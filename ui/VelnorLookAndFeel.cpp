@@ -3,12 +3,15 @@
 #include "processor/VelnorParameterFloat.h"
 #include "ui/ControlDrawing.h"
 #include "ui/EmbeddedFonts.h"
+#include "ui/LchColour.h"
 #include "ui/UiScale.h"
 #include "ui/VelnorColourIds.h"
 #include "ui/VelnorComboBoxLabel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 using ControlDrawing::pixelCentre;
 using ControlDrawing::stroke;
@@ -80,14 +83,46 @@ bool isVertical (juce::Slider::SliderStyle style) noexcept
 
 VelnorLookAndFeel::VelnorLookAndFeel (VelnorParameterFloat* uiScaleParameter)
     : uiScale (uiScaleParameter),
-      schemes { ColourScheme::create (ColourScheme::velnor),
-                ColourScheme::create (ColourScheme::modern),
-                ColourScheme::create (ColourScheme::bravolt) },
+      schemes (createSchemes()),
       regularFont (&EmbeddedFonts::getRegular()),
       boldFont (&EmbeddedFonts::getBold()),
-      hairlineFont (&EmbeddedFonts::getHairline())
+      hairlineFont (&EmbeddedFonts::getHairline()),
+      displayFont (&EmbeddedFonts::getDisplay())
 {
     setColourScheme (ColourScheme::velnor);
+}
+
+std::array<ColourScheme, ColourScheme::numSchemes> VelnorLookAndFeel::createSchemes()
+{
+    std::array<ColourScheme, ColourScheme::numSchemes> result { ColourScheme::create (ColourScheme::velnor),
+                                                               ColourScheme::create (ColourScheme::modern),
+                                                               ColourScheme::create (ColourScheme::bravolt) };
+    for (auto& scheme : result)
+        deriveAccentColours (scheme);
+    return result;
+}
+
+// derivedGreen, derivedAmber and derivedRed: colours at hues 140, 70 and 40 degrees on the
+// accents' hue circle, lightness kept within 35..62 and chroma at least 50.
+void VelnorLookAndFeel::deriveAccentColours (ColourScheme& scheme)
+{
+    std::vector<LchColour> accents { LchColour::rgbToLch (scheme.accent),
+                                     LchColour::rgbToLch (scheme.secondAccent),
+                                     LchColour::rgbToLch (scheme.thirdAccent) };
+    std::stable_sort (accents.begin(), accents.end(),
+                      [] (const LchColour& a, const LchColour& b) { return a.hue < b.hue; });
+
+    const std::pair<float, ColourScheme::Field> targets[] { { 140.0f, &ColourScheme::derivedGreen },
+                                                            { 70.0f, &ColourScheme::derivedAmber },
+                                                            { 40.0f, &ColourScheme::derivedRed } };
+
+    for (const auto& [hue, field] : targets)
+    {
+        const auto onCircle = LchColour::rgbToLch (LchColour::colourAtHue (accents, hue / 360.0f));
+        const auto lightness = std::clamp (onCircle.lightness, 35.0f, 62.0f);
+        const auto chroma = std::max (onCircle.chroma, 50.0f);
+        scheme.*field = LchColour::lchToRgb (lightness, chroma, hue);
+    }
 }
 
 VelnorLookAndFeel::~VelnorLookAndFeel() = default;

@@ -89,8 +89,11 @@ public:
     const juce::Font* const regularFont;
     const juce::Font* const boldFont;
     const juce::Font* const hairlineFont;
+    const juce::Font* const displayFont;
 
 private:
+    static std::array<ColourScheme, ColourScheme::numSchemes> createSchemes();
+    static void deriveAccentColours (ColourScheme& scheme);
     juce::TextLayout layoutTooltip (const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelnorLookAndFeel)
