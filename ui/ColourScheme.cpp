@@ -2,7 +2,6 @@
 
 #include "ui/VelnorColourIds.h"
 
-
 namespace
 {
 juce::Colour argb (juce::uint32 value) { return juce::Colour (value); }
