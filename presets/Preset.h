@@ -124,8 +124,8 @@ public:
                            const juce::var& processorState, const Hasher& hasher, bool isDefault = false);
 
     // True for a name that can only ever name a file inside the folder it is used in and
-    // that other systems accept: not empty, no path separator, no "..", no leading dot, none
-    // of : * ? " < > | nor a control character below 0x20, at most 200 UTF-8 bytes.
+    // that other systems accept: not empty, no path separator, not "." or "..", no leading
+    // dot, none of : * ? " < > | nor a control character below 0x20, at most 200 UTF-8 bytes.
     static bool isValidName (const juce::String& name);
 
     // The native preset file for name inside folder, or a default juce::File when the name

@@ -96,7 +96,7 @@ PresetSavePage::PresetSavePage (VelnorAudioProcessor& p, std::unique_ptr<VelnorP
     : processor (p),
       uiScale (p.uiscale),
       presetRoot (p.getPresetManager().getRootFolder()),
-      userFolder (presetRoot.getChildFile ("User")),
+      userFolder (PresetSaver::getUserFolder (presetRoot)),
       saveFolder (presetRoot),
       saver (p)
 {

@@ -37,7 +37,9 @@ public:
     // and a category.
     static bool canSave (const juce::String& typedName, const juce::String& category);
 
-    juce::File getUserFolder() const { return presetRoot.getChildFile ("User"); }
+    // The User bank's folder below a preset root.
+    static juce::File getUserFolder (const juce::File& presetRoot) { return presetRoot.getChildFile ("User"); }
+    juce::File getUserFolder() const { return getUserFolder (presetRoot); }
 
     // The User bank's file for a typed name. Fails for a name that could leave the folder or
     // is no usable file name, and when "User" exists but is no folder.

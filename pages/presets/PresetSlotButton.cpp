@@ -1,5 +1,7 @@
 #include "pages/presets/PresetSlotButton.h"
 
+#include "ui/VelnorColourIds.h"
+
 #include <cmath>
 
 namespace
@@ -20,7 +22,7 @@ PresetSlotButton::~PresetSlotButton() = default;
 
 void PresetSlotButton::paintContent (juce::Graphics& g)
 {
-    const auto c = findColour (juce::ToggleButton::textColourId);
+    const auto c = findColour (VelnorButtonColourIds::contentColourId);
     const auto font = g.getCurrentFont();
     const auto W = getWidth();
     const auto H = getHeight();
@@ -57,7 +59,7 @@ juce::String PresetSlotCopyButton::getContentText() const
 
 void PresetSlotCopyButton::paintContent (juce::Graphics& g)
 {
-    const auto c = findColour (juce::ToggleButton::textColourId);
+    const auto c = findColour (VelnorButtonColourIds::contentColourId);
     g.setColour (slotsIdentical ? c.withAlpha (static_cast<juce::uint8> (0x80)) : c);
     g.drawText (getContentText(), getLocalBounds(), juce::Justification::centred, true);
 }

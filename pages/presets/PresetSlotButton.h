@@ -4,8 +4,8 @@
 
 // The preset bar's A/B slot button: "A / B" with the active slot's letter at full strength.
 // The preset bar writes activeSlot from the preset manager and handles the click. Both slot
-// buttons draw their text in the button's text colour (juce::ToggleButton::textColourId) in
-// every state, also over the fill of the pressed look.
+// buttons draw their text in the button's content colour (VelnorButtonColourIds::contentColourId)
+// in every state, also over the fill of the pressed look.
 class PresetSlotButton : public FilledButton
 {
 public:

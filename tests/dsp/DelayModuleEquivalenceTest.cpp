@@ -35,6 +35,18 @@ DrivingSignals drivingSignals (int length, juce::Random& random, float chorusHz,
     }
     return d;
 }
+
+// The crossfading read at a fixed grain size and modulation depth, with the position
+// smoother's slew off, set to one delay time: the same calls on the module and the reference.
+template <typename Module>
+void setCrossfading (Module& m, float grainMs, float modulationMs, float delayMs)
+{
+    m.setDelayType (5.0f);
+    m.setGrainSize (grainMs);
+    m.setModAmount (modulationMs);
+    m.setSlewRate (0.0f);
+    m.setDelayAmount (delayMs);
+}
 } // namespace
 
 TEST (DelayModuleEquivalence, EveryReadModeMatchesTheReferenceExactly)
@@ -266,11 +278,7 @@ TEST (DelayModuleEquivalence, RunFormMatchesTheReferenceAcrossTheRingEnd)
             vlx::DelayModuleDSP<1> optimised (sr);
             reference::DelayModuleDSP<1> slow (sr);
             const auto configure = [&] (auto& m) {
-                m.setDelayType (5.0f);
-                m.setGrainSize (100.0f);
-                m.setModAmount (c.modulationMs);
-                m.setSlewRate (0.0f);
-                m.setDelayAmount (c.delayMs);
+                setCrossfading (m, 100.0f, c.modulationMs, c.delayMs);
                 m.snapDelay();
             };
             configure (optimised);
@@ -407,13 +415,7 @@ TEST (DelayModuleEquivalence, ResumingRestMatchesTheReferenceThroughExactFadeTur
         {
             vlx::DelayModuleDSP<1> optimised (sr);
             reference::DelayModuleDSP<1> slow (sr);
-            const auto configure = [&] (auto& m, float ms) {
-                m.setDelayType (5.0f);
-                m.setGrainSize (c.grainMs);
-                m.setModAmount (c.modulationMs);
-                m.setSlewRate (0.0f);
-                m.setDelayAmount (ms);
-            };
+            const auto configure = [&] (auto& m, float ms) { setCrossfading (m, c.grainMs, c.modulationMs, ms); };
             configure (optimised, times[0]);
             configure (slow, times[0]);
             optimised.snapDelay();
@@ -491,13 +493,7 @@ TEST (DelayModuleEquivalence, StartUpAfterAResetMatchesTheReferenceWithTheHeadsA
         {
             vlx::DelayModuleDSP<1> optimised (sr);
             reference::DelayModuleDSP<1> slow (sr);
-            const auto configure = [&] (auto& m, float ms) {
-                m.setDelayType (5.0f);
-                m.setGrainSize (50.0f);
-                m.setModAmount (c.modulationMs);
-                m.setSlewRate (0.0f);
-                m.setDelayAmount (ms);
-            };
+            const auto configure = [&] (auto& m, float ms) { setCrossfading (m, 50.0f, c.modulationMs, ms); };
             configure (optimised, times[0]);
             configure (slow, times[0]);
             optimised.snapDelay();
